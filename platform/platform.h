@@ -1,0 +1,80 @@
+// The whole interface between mixcalc and its operating system. It includes no OS header; each
+// operating system has one implementation file, and tests link a scripted stand-in instead.
+#ifndef MIXCALC_PLATFORM_PLATFORM_H_
+#define MIXCALC_PLATFORM_PLATFORM_H_
+
+#include <cstddef>
+#include <cstdint>
+
+namespace mixcalc::platform {
+
+// An opaque handle: a file descriptor on POSIX, a HANDLE on Windows.
+using Handle = std::intptr_t;
+inline constexpr Handle kInvalidHandle = -1;
+
+enum class StdStream { kInput, kOutput, kError };
+
+// The standard handle, or kInvalidHandle when the process has none (a closed descriptor).
+Handle get_std_handle(StdStream stream);
+
+// What a handle refers to. kUnknown: the system cannot tell (the handle is not usable).
+enum class DeviceKind { kUnknown, kDisk, kCharacter, kPipe };
+DeviceKind get_device_kind(Handle handle);
+
+// A read of at most `capacity` bytes. `error` is 0 on success, with `count` bytes (0: no more data;
+// a pipe whose writer has gone counts as that too); otherwise it is the system's code for the failure.
+struct ReadResult {
+  std::int32_t count;
+  std::int32_t error;
+};
+ReadResult read(Handle handle, std::uint8_t* buffer, std::int32_t capacity);
+
+// Writes all `size` bytes, retrying interrupted and partial writes. Returns 0, or the system's code
+// for the failure. A reader that has gone yields a code, never the death of the process.
+std::int32_t write(Handle handle, const std::uint8_t* bytes, std::int32_t size);
+
+void close(Handle handle);
+
+// The console code pages; false when there is no console to set them on. The output code page
+// decides how a terminal presents the bytes written to standard output.
+bool set_console_input_code_page(std::uint32_t code_page);
+bool set_console_output_code_page(std::uint32_t code_page);
+
+// Converts the report text in place from the system's ANSI to its OEM code page (no change where
+// the system has no such code pages).
+void convert_ansi_to_oem(char* text);
+
+[[noreturn]] void exit_process(int exit_code);
+
+// A fault as the top-level handler receives it. `code` is a Windows exception code on every system
+// (a POSIX build maps its signals onto them); `info` holds, for an access violation, the access
+// (0 read, 1 write, 8 execute) and the address accessed.
+struct FaultRecord {
+  std::uint32_t code;
+  std::uintptr_t address;
+  std::uint32_t info_count;
+  std::uintptr_t info[2];
+};
+
+// Called for every fault of the process that nothing else catches; it must not return. It may run
+// in a signal context on its own stack, so it may make only async-signal-safe calls.
+using FaultHandler = void (*)(const FaultRecord& fault);
+
+// Puts the handler in place for all faults of the process, keeping what was there before; removal
+// puts that back. A console interrupt keeps the system's default action.
+void install_fault_handler(FaultHandler handler);
+void remove_fault_handler();
+
+// Hands a fault raised by the program itself to the installed handler, as the system would.
+[[noreturn]] void raise_fault(const FaultRecord& fault);
+
+// The module (program or library) whose committed memory holds `address`: its load address and
+// its path, as a NUL-terminated string cut to `capacity - 1` bytes. False when no module holds it.
+bool find_module(std::uintptr_t address, std::uintptr_t* base, char* path, std::size_t capacity);
+
+// The path of the program's own file, NUL-terminated and cut to `capacity - 1` bytes.
+void get_program_path(char* path, std::size_t capacity);
+
+}  // namespace mixcalc::platform
+
+#endif  // MIXCALC_PLATFORM_PLATFORM_H_

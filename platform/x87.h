@@ -1,0 +1,46 @@
+// The x87 unit, on which every figure is read, computed and formatted. Shared by every operating
+// system build, since the unit is the processor's, not the system's.
+#ifndef MIXCALC_PLATFORM_X87_H_
+#define MIXCALC_PLATFORM_X87_H_
+
+#include <cfloat>
+#include <cstdint>
+
+static_assert(LDBL_MANT_DIG == 64, "long double must be the x87 extended format");
+
+namespace mixcalc::platform {
+
+// Invalid operation, division by zero and overflow trap; denormal, underflow and inexact do not;
+// 64-bit significand; round to nearest, ties to even.
+inline constexpr std::uint16_t kControlWord = 0x1332;
+
+// Clears the exception flags and the register stack, then loads `control_word`.
+inline void reset_x87(std::uint16_t control_word) {
+  asm volatile("fninit\n\tfldcw %0" : : "m"(control_word));
+}
+
+inline std::uint16_t read_x87_control_word() {
+  std::uint16_t word;
+  asm volatile("fnstcw %0" : "=m"(word));
+  return word;
+}
+
+inline std::uint16_t read_x87_status_word() {
+  std::uint16_t word;
+  asm volatile("fnstsw %0" : "=m"(word));
+  return word;
+}
+
+// Rounds `value` to a double in the x87 unit and waits for the store to finish: a store that
+// overflows traps at the wait, before the double is handed back, so a faulting result is never
+// kept. The compiler would emit no wait of its own, and a trap pending with no x87 instruction
+// after it would be lost.
+inline double store_double(long double value) {
+  double stored;
+  asm volatile("fstpl %0\n\tfwait" : "=m"(stored) : "t"(value) : "st");
+  return stored;
+}
+
+}  // namespace mixcalc::platform
+
+#endif  // MIXCALC_PLATFORM_X87_H_
