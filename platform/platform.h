@@ -44,6 +44,10 @@ bool set_console_output_code_page(std::uint32_t code_page);
 // the system has no such code pages).
 void convert_ansi_to_oem(char* text);
 
+// True when `byte` starts a double-byte character in the system's ANSI code page (never on a
+// system without such code pages).
+bool is_lead_byte(std::uint8_t byte);
+
 [[noreturn]] void exit_process(int exit_code);
 
 // A fault as the top-level handler receives it. `code` is a Windows exception code on every system
