@@ -2,6 +2,8 @@
 // process's unhandled-exception filter with their own exception codes.
 #include "platform/platform.h"
 
+#include "platform/fault_codes.h"
+
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -11,8 +13,9 @@
 namespace mixcalc::platform {
 namespace {
 
-// Room kept on the thread's stack for the fault handler after a stack overflow: the report is built
-// in fixed buffers of about 2 KiB, the rest is for the system calls it makes.
+// Stack for the fault handler after a stack overflow, asked of the system as a guarantee and kept
+// as a reserve stack below: the report is built in fixed buffers of about 2 KiB, the rest is for
+// the system calls it makes.
 constexpr ULONG kFaultStackReserve = 64 * 1024;
 
 // A ReadFile on a pipe whose writer has gone fails with this code; it is the end of the data.
@@ -47,6 +50,40 @@ DWORD module_path(HMODULE module, char* path, std::size_t capacity) {
   return length;
 }
 
+// After a stack overflow the thread's own stack has only the system's guarantee left, which Wine
+// does not honour (it leaves the filter well under a page). The handler then runs here instead; it
+// never returns, so the old stack is simply abandoned.
+alignas(16) unsigned char fault_stack[kFaultStackReserve];
+
+[[noreturn]] void call_on_fault_stack(FaultHandler handler, const FaultRecord* fault) {
+  unsigned char* const top = fault_stack + sizeof fault_stack;
+#if defined(__x86_64__)
+  // Windows x64 calls: first argument in rcx, 32 bytes of home space, rsp 16-aligned at the call.
+  asm volatile(
+      "movq %2, %%rsp\n\t"
+      "subq $32, %%rsp\n\t"
+      "call *%0\n\t"
+      "ud2"
+      :
+      : "a"(handler), "c"(fault), "d"(top)
+      : "memory");
+#elif defined(__i386__)
+  // cdecl: the argument on the stack, the stack 16-aligned at the call as gcc assumes.
+  asm volatile(
+      "movl %2, %%esp\n\t"
+      "subl $12, %%esp\n\t"
+      "pushl %1\n\t"
+      "call *%0\n\t"
+      "ud2"
+      :
+      : "a"(handler), "c"(fault), "d"(top)
+      : "memory");
+#else
+#error "no fault stack switch for this processor"
+#endif
+  __builtin_unreachable();
+}
+
 LONG WINAPI on_unhandled_exception(EXCEPTION_POINTERS* pointers) {
   const FaultHandler handler = installed_handler;
   if (handler == nullptr || InterlockedExchange(&filter_running, 1) != 0) {
@@ -60,6 +97,7 @@ LONG WINAPI on_unhandled_exception(EXCEPTION_POINTERS* pointers) {
   for (std::uint32_t i = 0; i < fault.info_count; ++i) {
     fault.info[i] = static_cast<std::uintptr_t>(record.ExceptionInformation[i]);
   }
+  if (fault.code == kFaultStackOverflow) call_on_fault_stack(handler, &fault);
   handler(fault);
   // The handler ends the process; should it come back, let the system end it instead.
   return EXCEPTION_CONTINUE_SEARCH;

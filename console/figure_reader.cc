@@ -1,0 +1,96 @@
+#include "console/figure_reader.h"
+
+#include <cassert>
+
+#include "console/decimal_scaling.h"
+
+namespace mixcalc::console {
+namespace {
+
+// Up to 19 digits M stays below 10^19 < 2^64, so gathering them in an integer is exact and gives
+// the very value that the digit-by-digit extended steps give; later digits are extended steps.
+constexpr std::int32_t kExactDigits = 19;
+
+// Any exponent beyond this decides the scale's side alone: 64 digits cannot pull it back in range.
+constexpr std::int32_t kExponentCap = 1'000'000;
+
+bool is_digit(std::uint8_t byte) { return byte >= '0' && byte <= '9'; }
+
+class Mantissa {
+ public:
+  void add_digit(std::uint8_t digit) {
+    if (exact_digits_ < kExactDigits) {
+      exact_ = exact_ * 10 + digit;
+      ++exact_digits_;
+      return;
+    }
+    if (exact_digits_ == kExactDigits) {
+      value_ = static_cast<long double>(exact_);
+      ++exact_digits_;
+    }
+    value_ = value_ * 10;
+    value_ = value_ + static_cast<long double>(digit);
+  }
+
+  long double value() const {
+    return exact_digits_ <= kExactDigits ? static_cast<long double>(exact_) : value_;
+  }
+
+ private:
+  std::uint64_t exact_ = 0;
+  std::int32_t exact_digits_ = 0;
+  long double value_ = 0;
+};
+
+}  // namespace
+
+ConvertedToken convert_token(const std::uint8_t* token, std::int32_t length) {
+  assert(length >= 1 && length <= kMaxTokenLength);
+  const std::uint8_t* p = token;
+  const std::uint8_t* const end = token + length;
+  Mantissa mantissa;
+  const auto fail = [&mantissa] { return ConvertedToken{mantissa.value(), false}; };
+
+  const bool negative = *p == '-';
+  if (*p == '+' || *p == '-') {
+    ++p;
+    if (p == end) return fail();
+  }
+  for (; p != end && is_digit(*p); ++p) mantissa.add_digit(*p - '0');
+  std::int32_t fraction_digits = 0;
+  if (p != end && *p == '.') {
+    for (++p; p != end && is_digit(*p); ++p) {
+      mantissa.add_digit(*p - '0');
+      ++fraction_digits;
+    }
+  }
+  std::int32_t exponent = 0;
+  if (p != end && (*p == 'E' || *p == 'e')) {
+    ++p;
+    const bool negative_exponent = p != end && *p == '-';
+    if (p != end && (*p == '+' || *p == '-')) ++p;
+    if (p == end || !is_digit(*p)) return fail();
+    for (; p != end && is_digit(*p); ++p) {
+      if (exponent < kExponentCap) exponent = exponent * 10 + (*p - '0');
+    }
+    if (negative_exponent) exponent = -exponent;
+  }
+  if (p != end) return fail();
+
+  const long double m = mantissa.value();
+  const std::int32_t scale = exponent - fraction_digits;
+  long double result;
+  if (scale >= kScaleLimit) {
+    // Zero digits stay zero at any scale: nothing is there to make infinite.
+    result = m == 0 ? 0.0L : __builtin_infl();
+  } else if (scale <= -kScaleLimit) {
+    result = 0.0L;
+  } else if (scale == 0) {
+    result = m;
+  } else {
+    result = scale_by_power_of_ten(m, scale);
+  }
+  return ConvertedToken{negative ? -result : result, true};
+}
+
+}  // namespace mixcalc::console

@@ -1,0 +1,25 @@
+// The text of a figure for a given width and precision, without the blank fill. Pure.
+#ifndef MIXCALC_CONSOLE_FIGURE_TEXT_H_
+#define MIXCALC_CONSOLE_FIGURE_TEXT_H_
+
+#include <cstdint>
+
+namespace mixcalc::console {
+
+// The longest text: a sign, 37 integer digits, the point and 216 decimals.
+inline constexpr std::int32_t kMaxFigureText = 255;
+inline constexpr std::int32_t kMaxPrecision = 216;
+
+// Writes the text of `figure` to `text` (room for kMaxFigureText bytes) and returns its length.
+// NaN gives "Nan" and infinities "+Inf" and "-Inf". A precision of 0 or more (216 at most) gives
+// the fixed form: "-" when the sign bit is set, the integer digits, and "." and the decimals when
+// the precision is not 0; e.g. -2.345 at precision 2 gives "-2.35", 2.675 gives "2.67" (its double
+// lies below 2.675). A negative precision, or a magnitude of 2^120 or more, gives the exponent
+// form of width + 8 characters (from 10 to 26): a blank or "-", a mantissa with width - 9 decimals
+// (1 to 17), "E", the exponent's sign and four digits; e.g. 10^300 at width 0 gives " 1.0E+0300".
+// Figures are 17 significant digits at most; later places are zeros.
+std::int32_t format_figure(double figure, std::int32_t width, std::int32_t precision, char* text);
+
+}  // namespace mixcalc::console
+
+#endif  // MIXCALC_CONSOLE_FIGURE_TEXT_H_

@@ -1,0 +1,101 @@
+#include "dialogue/mixing_dialogue.h"
+
+#include <cstdint>
+
+#include "console/input_stream.h"
+#include "console/io_status.h"
+#include "console/output_stream.h"
+#include "errors/error_termination.h"
+#include "platform/platform.h"
+#include "platform/x87.h"
+
+namespace mixcalc::dialogue {
+namespace {
+
+constexpr std::uint32_t kCyrillicCodePage = 1251;
+
+// "Введите объем и температуру 1й жидкости: " in code page 1251; the second prompt differs only
+// in the digit.
+constexpr char kFirstPrompt[] =
+    "\xC2\xE2\xE5\xE4\xE8\xF2\xE5 \xEE\xE1\xFA\xE5\xEC \xE8 "
+    "\xF2\xE5\xEC\xEF\xE5\xF0\xE0\xF2\xF3\xF0\xF3 1\xE9 \xE6\xE8\xE4\xEA\xEE\xF1\xF2\xE8: ";
+constexpr char kSecondPrompt[] =
+    "\xC2\xE2\xE5\xE4\xE8\xF2\xE5 \xEE\xE1\xFA\xE5\xEC \xE8 "
+    "\xF2\xE5\xEC\xEF\xE5\xF0\xE0\xF2\xF3\xF0\xF3 2\xE9 \xE6\xE8\xE4\xEA\xEE\xF1\xF2\xE8: ";
+constexpr char kVolumeLabel[] = "v= ";
+constexpr char kTemperatureLabel[] = "; t= ";
+static_assert(sizeof kFirstPrompt - 1 == 41 && sizeof kSecondPrompt - 1 == 41);
+
+constexpr std::int32_t kFigureWidth = 0;
+constexpr std::int32_t kFigurePrecision = 2;
+
+// The figures live for the whole run, as the dialogue's own state.
+double v1 = 0;
+double t1 = 0;
+double v2 = 0;
+double t2 = 0;
+double v = 0;
+double t = 0;
+
+template <std::size_t N>
+void write_text(console::OutputStream& out, const char (&text)[N]) {
+  out.write_text(text, static_cast<std::int32_t>(N - 1), 0);
+}
+
+void prompt(const char (&text)[42]) {
+  console::OutputStream& out = console::standard_output();
+  write_text(out, text);
+  out.end_statement();
+  console::check_io_status();
+}
+
+// Each figure is stored as soon as it is read: one too large for a double traps at its store,
+// before the next figure is read.
+void read_pair(double& volume, double& temperature) {
+  console::InputStream& in = console::standard_input();
+  volume = platform::store_double(console::read_figure(in));
+  temperature = platform::store_double(console::read_figure(in));
+  console::skip_line(in);
+  console::check_io_status();
+}
+
+}  // namespace
+
+void run_mixing_dialogue() {
+  platform::set_console_input_code_page(kCyrillicCodePage);
+  platform::set_console_output_code_page(kCyrillicCodePage);
+
+  prompt(kFirstPrompt);
+  read_pair(v1, t1);
+  prompt(kSecondPrompt);
+  read_pair(v2, t2);
+
+  // Every step in extended precision, each rounded once; the divisor is the stored volume.
+  v = platform::store_double(static_cast<long double>(v1) + static_cast<long double>(v2));
+  const long double heat1 = static_cast<long double>(v1) * static_cast<long double>(t1);
+  const long double heat2 = static_cast<long double>(v2) * static_cast<long double>(t2);
+  t = platform::store_double((heat1 + heat2) / static_cast<long double>(v));
+
+  console::OutputStream& out = console::standard_output();
+  write_text(out, kVolumeLabel);
+  out.write_figure(v, kFigureWidth, kFigurePrecision);
+  write_text(out, kTemperatureLabel);
+  out.write_figure(t, kFigureWidth, kFigurePrecision);
+  out.write_line_end();
+  console::check_io_status();
+
+  console::skip_line(console::standard_input());
+  console::check_io_status();
+
+  // Output that cannot be written must not end in a silent exit code 0.
+  out.flush();
+  console::check_io_status();
+}
+
+void run_program() {
+  errors::start_run();
+  run_mixing_dialogue();
+  errors::end_run(0);
+}
+
+}  // namespace mixcalc::dialogue

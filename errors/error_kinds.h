@@ -1,0 +1,60 @@
+// What each kind of fault becomes: its class, its message and its runtime error number, and the
+// fault codes that select it.
+#ifndef MIXCALC_ERRORS_ERROR_KINDS_H_
+#define MIXCALC_ERRORS_ERROR_KINDS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+#include "errors/error_classes.h"
+#include "platform/platform.h"
+
+namespace mixcalc::errors {
+
+enum class ErrorKind : std::uint8_t {
+  kOutOfMemory,
+  kInvalidPointer,
+  kDivByZero,
+  kRangeError,
+  kIntOverflow,
+  kInvalidOp,
+  kZeroDivide,
+  kOverflow,
+  kUnderflow,
+  kAccessViolation,
+  kPrivilege,
+  kControlC,
+  kStackOverflow,
+  kExternalException,
+};
+
+// The kind of a platform fault code; kExternalException for a code no row lists.
+ErrorKind kind_of_fault(std::uint32_t code);
+
+// The number that stands for the kind in the runtime error line (200 to 255).
+int runtime_error_number(ErrorKind kind);
+
+// Looks the kinds' and the I/O messages' texts up in the catalogue; until then the messages
+// below are empty.
+void look_up_error_texts();
+
+// Room for any error object.
+struct alignas(std::max_align_t) ErrorStorage {
+  unsigned char bytes[sizeof(EExternal) + 64];
+};
+
+// Makes the error object for a platform fault in `storage`. An access violation's message names
+// the module holding the fault address, or its address alone when no module holds it.
+Exception* make_error_from_fault(const platform::FaultRecord& fault, ErrorStorage& storage);
+
+// Makes the "EInOutError" for an I/O status in `storage`: the status's own text where the
+// catalogue has one, else "I/O error " and the status in decimal.
+Exception* make_in_out_error(std::int32_t status, ErrorStorage& storage);
+
+// Makes the object of a kind that needs no fault record (the memory errors).
+Exception* make_error_of_kind(ErrorKind kind, ErrorStorage& storage);
+
+}  // namespace mixcalc::errors
+
+#endif  // MIXCALC_ERRORS_ERROR_KINDS_H_

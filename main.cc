@@ -1,0 +1,3 @@
+#include "dialogue/mixing_dialogue.h"
+
+int main() { mixcalc::dialogue::run_program(); }

@@ -1,0 +1,45 @@
+#include "platform/cp1251.h"
+
+namespace mixcalc::platform {
+namespace {
+
+// Bytes 0x80 to 0xBF as the registered windows-1251 charset maps them; 0xC0 to 0xFF are
+// U+0410 to U+044F in order (А .. я) and bytes below 0x80 are ASCII.
+constexpr char16_t kUpperHalf[64] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,  // 0x80
+    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,  // 0x88
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 0x90
+    0xFFFD, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,  // 0x98
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,  // 0xA0
+    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,  // 0xA8
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,  // 0xB0
+    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,  // 0xB8
+};
+
+}  // namespace
+
+char32_t cp1251_to_unicode(std::uint8_t byte) {
+  if (byte < 0x80) return byte;
+  if (byte < 0xC0) return kUpperHalf[byte - 0x80];
+  return 0x0410 + (byte - 0xC0);
+}
+
+std::size_t cp1251_to_utf8(const std::uint8_t* bytes, std::size_t size, std::uint8_t* out) {
+  std::uint8_t* p = out;
+  for (std::size_t i = 0; i < size; ++i) {
+    const char32_t c = cp1251_to_unicode(bytes[i]);
+    if (c < 0x80) {
+      *p++ = static_cast<std::uint8_t>(c);
+    } else if (c < 0x800) {
+      *p++ = static_cast<std::uint8_t>(0xC0 | (c >> 6));
+      *p++ = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+    } else {
+      *p++ = static_cast<std::uint8_t>(0xE0 | (c >> 12));
+      *p++ = static_cast<std::uint8_t>(0x80 | ((c >> 6) & 0x3F));
+      *p++ = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+    }
+  }
+  return static_cast<std::size_t>(p - out);
+}
+
+}  // namespace mixcalc::platform

@@ -1,0 +1,334 @@
+// The platform interface on Linux (x86-64): descriptors 0, 1 and 2, errno codes, and signals
+// mapped onto the Windows fault codes that the error kinds are keyed by.
+//
+// Signal to fault code:
+//   SIGFPE  FPE_FLTINV (x87 stack fault)       -> 0xC0000092 float stack check   (EInvalidOp)
+//           FPE_FLTINV                         -> 0xC0000090 invalid operation   (EInvalidOp)
+//           FPE_FLTDIV                         -> 0xC000008E float divide by 0   (EZeroDivide)
+//           FPE_FLTOVF                         -> 0xC0000091 float overflow      (EOverflow)
+//           FPE_FLTUND                         -> 0xC0000093 float underflow     (EUnderflow)
+//           FPE_FLTRES                         -> 0xC000008F inexact result      (EInvalidOp)
+//           FPE_FLTSUB                         -> 0xC000008C array bounds        (ERangeError)
+//           FPE_INTDIV                         -> 0xC0000094 integer divide by 0 (EDivByZero)
+//           FPE_INTOVF and any other           -> 0xC0000095 integer overflow    (EIntOverflow)
+//   SIGSEGV near the stack pointer             -> 0xC00000FD stack overflow      (EStackOverflow)
+//           from a privileged instruction      -> 0xC0000096 privileged instr.   (EPrivilege)
+//           any other                          -> 0xC0000005 access violation    (EAccessViolation)
+//   SIGILL  ILL_PRVOPC, ILL_PRVREG             -> 0xC0000096 privileged instr.   (EPrivilege)
+//           any other                          -> 0xC000001D illegal instruction (EExternalException)
+//   SIGBUS  BUS_ADRALN                         -> 0x80000002 misalignment        (EExternalException)
+//           any other                          -> 0xC0000006 in-page error       (EExternalException)
+// SIGINT keeps its default action; SIGPIPE is ignored so that a reader that has gone shows as a
+// failed write (EPIPE).
+#include <fcntl.h>
+#include <link.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/cp1251.h"
+#include "platform/fault_codes.h"
+#include "platform/platform.h"
+
+extern "C" const ElfW(Ehdr) __ehdr_start;  // the program's first byte, from the linker
+extern "C" const char _end[];              // the byte after the program's last one
+#if defined(MIXCALC_COVERAGE)
+extern "C" void __gcov_dump();
+#endif
+
+namespace mixcalc::platform {
+namespace {
+
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+constexpr int kFaultSignalCount = sizeof kFaultSignals / sizeof kFaultSignals[0];
+
+// The handler runs here when the stack itself has overflowed.
+constexpr std::size_t kAlternateStackSize = 64 * 1024;
+alignas(16) std::uint8_t alternate_stack[kAlternateStackSize];
+
+// A fault this close to the stack pointer is a push or a probe beyond the stack's end.
+constexpr std::uintptr_t kStackReachBelow = 1024 * 1024;
+constexpr std::uintptr_t kStackReachAbove = 256;
+
+// Page-fault error code bits, as the kernel gives them in the signal context.
+constexpr unsigned long kPageFaultWrite = 0x2;
+constexpr unsigned long kPageFaultInstructionFetch = 0x10;
+constexpr std::uint16_t kX87StackFault = 0x40;
+
+constexpr std::uint32_t kCyrillicCodePage = 1251;
+
+FaultHandler installed_handler = nullptr;
+struct sigaction saved_actions[kFaultSignalCount];
+stack_t saved_alternate_stack;
+bool handler_installed = false;
+bool sigpipe_ignored = false;
+bool cyrillic_terminal_output = false;
+
+bool is_open(int fd) { return fcntl(fd, F_GETFD) != -1; }
+
+std::int32_t write_all(int fd, const std::uint8_t* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, bytes, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return 0;
+}
+
+// Skips the legacy and REX prefixes of the instruction at `code`.
+const std::uint8_t* skip_prefixes(const std::uint8_t* code) {
+  for (int i = 0; i < 15; ++i, ++code) {
+    const std::uint8_t b = *code;
+    const bool legacy = b == 0x66 || b == 0x67 || b == 0xF0 || b == 0xF2 || b == 0xF3 ||
+                        b == 0x2E || b == 0x36 || b == 0x3E || b == 0x26 || b == 0x64 || b == 0x65;
+    if (!legacy && (b & 0xF0) != 0x40) break;
+  }
+  return code;
+}
+
+// A general-protection fault comes as SIGSEGV without an address; an instruction that only the
+// kernel may run (hlt, cli, sti, in, out, and the system 0F opcodes) is a privileged one.
+bool is_privileged_instruction(std::uintptr_t address) {
+  if (address == 0) return false;
+  const std::uint8_t* code = skip_prefixes(reinterpret_cast<const std::uint8_t*>(address));
+  const std::uint8_t op = code[0];
+  if (op == 0xF4 || op == 0xFA || op == 0xFB || (op >= 0x6C && op <= 0x6F) ||
+      (op >= 0xE4 && op <= 0xE7) || (op >= 0xEC && op <= 0xEF)) {
+    return true;
+  }
+  if (op != 0x0F) return false;
+  const std::uint8_t op2 = code[1];
+  return op2 == 0x00 || op2 == 0x01 || op2 == 0x06 || op2 == 0x08 || op2 == 0x09 ||
+         (op2 >= 0x20 && op2 <= 0x23) || op2 == 0x30 || op2 == 0x32;
+}
+
+FaultRecord make_fault_record(int signal, const siginfo_t* info, const ucontext_t* context) {
+  const mcontext_t& machine = context->uc_mcontext;
+  FaultRecord fault{};
+  fault.address = static_cast<std::uintptr_t>(machine.gregs[REG_RIP]);
+  const auto accessed = reinterpret_cast<std::uintptr_t>(info->si_addr);
+  switch (signal) {
+    case SIGFPE:
+      switch (info->si_code) {
+        case FPE_FLTINV: {
+          const bool stack_fault =
+              machine.fpregs != nullptr && (machine.fpregs->swd & kX87StackFault) != 0;
+          fault.code = stack_fault ? kFaultFloatStackCheck : kFaultFloatInvalidOperation;
+          break;
+        }
+        case FPE_FLTDIV: fault.code = kFaultFloatDivideByZero; break;
+        case FPE_FLTOVF: fault.code = kFaultFloatOverflow; break;
+        case FPE_FLTUND: fault.code = kFaultFloatUnderflow; break;
+        case FPE_FLTRES: fault.code = kFaultFloatInexactResult; break;
+        case FPE_FLTSUB: fault.code = kFaultArrayBoundsExceeded; break;
+        case FPE_INTDIV: fault.code = kFaultIntegerDivideByZero; break;
+        default: fault.code = kFaultIntegerOverflow; break;
+      }
+      break;
+    case SIGSEGV: {
+      const auto stack_pointer = static_cast<std::uintptr_t>(machine.gregs[REG_RSP]);
+      if (info->si_code == SI_KERNEL && is_privileged_instruction(fault.address)) {
+        fault.code = kFaultPrivilegedInstruction;
+        break;
+      }
+      if (info->si_code != SI_KERNEL && accessed + kStackReachBelow >= stack_pointer &&
+          accessed <= stack_pointer + kStackReachAbove) {
+        fault.code = kFaultStackOverflow;
+        fault.info_count = 2;
+        fault.info[0] = kAccessWrite;
+        fault.info[1] = accessed;
+        break;
+      }
+      const auto error = static_cast<unsigned long>(machine.gregs[REG_ERR]);
+      fault.code = kFaultAccessViolation;
+      fault.info_count = 2;
+      fault.info[0] = (error & kPageFaultInstructionFetch) != 0 ? kAccessExecute
+                      : (error & kPageFaultWrite) != 0          ? kAccessWrite
+                                                                : kAccessRead;
+      // A general-protection fault (a non-canonical address) tells no address: all bits set.
+      fault.info[1] = info->si_code == SI_KERNEL ? ~std::uintptr_t{0} : accessed;
+      break;
+    }
+    case SIGILL:
+      fault.code = info->si_code == ILL_PRVOPC || info->si_code == ILL_PRVREG
+                       ? kFaultPrivilegedInstruction
+                       : kFaultIllegalInstruction;
+      break;
+    default:  // SIGBUS
+      fault.code = info->si_code == BUS_ADRALN ? kFaultDatatypeMisalignment : kFaultInPageError;
+      fault.info_count = 2;
+      fault.info[0] = kAccessRead;
+      fault.info[1] = accessed;
+      break;
+  }
+  return fault;
+}
+
+void on_fault_signal(int signal, siginfo_t* info, void* context) {
+  const FaultRecord fault = make_fault_record(signal, info, static_cast<ucontext_t*>(context));
+  if (installed_handler != nullptr) installed_handler(fault);
+  // No handler: the default action, as if none had been installed.
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+struct ModuleSearch {
+  std::uintptr_t address;
+  std::uintptr_t base;
+  const char* path;
+};
+
+int find_module_segment(dl_phdr_info* info, std::size_t, void* data) {
+  auto* search = static_cast<ModuleSearch*>(data);
+  if (info->dlpi_name == nullptr || info->dlpi_name[0] == '\0') return 0;
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+    if (segment.p_type != PT_LOAD) continue;
+    const std::uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+    if (search->address >= start && search->address - start < segment.p_memsz) {
+      search->base = info->dlpi_addr;
+      search->path = info->dlpi_name;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void copy_path(const char* source, char* path, std::size_t capacity) {
+  std::size_t length = std::strlen(source);
+  if (length >= capacity) length = capacity - 1;
+  std::memcpy(path, source, length);
+  path[length] = '\0';
+}
+
+}  // namespace
+
+Handle get_std_handle(StdStream stream) {
+  const int fd = stream == StdStream::kInput ? 0 : stream == StdStream::kOutput ? 1 : 2;
+  return is_open(fd) ? fd : kInvalidHandle;
+}
+
+DeviceKind get_device_kind(Handle handle) {
+  struct stat status;
+  if (fstat(static_cast<int>(handle), &status) != 0) return DeviceKind::kUnknown;
+  if (S_ISCHR(status.st_mode)) return DeviceKind::kCharacter;
+  if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) return DeviceKind::kPipe;
+  return DeviceKind::kDisk;
+}
+
+ReadResult read(Handle handle, std::uint8_t* buffer, std::int32_t capacity) {
+  for (;;) {
+    const ssize_t count = ::read(static_cast<int>(handle), buffer, static_cast<std::size_t>(capacity));
+    if (count >= 0) return ReadResult{static_cast<std::int32_t>(count), 0};
+    if (errno != EINTR) return ReadResult{0, errno};
+  }
+}
+
+std::int32_t write(Handle handle, const std::uint8_t* bytes, std::int32_t size) {
+  if (!sigpipe_ignored) {
+    ::signal(SIGPIPE, SIG_IGN);
+    sigpipe_ignored = true;
+  }
+  const int fd = static_cast<int>(handle);
+  if (!(cyrillic_terminal_output && fd == 1)) {
+    return write_all(fd, bytes, static_cast<std::size_t>(size));
+  }
+  // A terminal shows the code page's characters as UTF-8.
+  constexpr std::int32_t kPiece = 128;
+  std::uint8_t converted[kPiece * 3];
+  for (std::int32_t done = 0; done < size; done += kPiece) {
+    const std::int32_t piece = size - done < kPiece ? size - done : kPiece;
+    const std::size_t length = cp1251_to_utf8(bytes + done, static_cast<std::size_t>(piece), converted);
+    if (const std::int32_t error = write_all(fd, converted, length); error != 0) return error;
+  }
+  return 0;
+}
+
+void close(Handle handle) { ::close(static_cast<int>(handle)); }
+
+bool set_console_input_code_page(std::uint32_t) { return isatty(0) == 1; }
+
+bool set_console_output_code_page(std::uint32_t code_page) {
+  if (isatty(1) != 1) return false;
+  cyrillic_terminal_output = code_page == kCyrillicCodePage;
+  return true;
+}
+
+void convert_ansi_to_oem(char*) {}
+
+bool is_lead_byte(std::uint8_t) { return false; }
+
+void exit_process(int exit_code) {
+#if defined(MIXCALC_COVERAGE)
+  __gcov_dump();
+#endif
+  _exit(exit_code);
+}
+
+void install_fault_handler(FaultHandler handler) {
+  installed_handler = handler;
+  if (handler_installed) return;
+  stack_t stack{};
+  stack.ss_sp = alternate_stack;
+  stack.ss_size = kAlternateStackSize;
+  sigaltstack(&stack, &saved_alternate_stack);
+  struct sigaction action {};
+  action.sa_sigaction = on_fault_signal;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigemptyset(&action.sa_mask);
+  for (int i = 0; i < kFaultSignalCount; ++i) {
+    sigaction(kFaultSignals[i], &action, &saved_actions[i]);
+  }
+  handler_installed = true;
+}
+
+void remove_fault_handler() {
+  if (!handler_installed) return;
+  for (int i = 0; i < kFaultSignalCount; ++i) sigaction(kFaultSignals[i], &saved_actions[i], nullptr);
+  sigaltstack(&saved_alternate_stack, nullptr);
+  handler_installed = false;
+  installed_handler = nullptr;
+}
+
+void raise_fault(const FaultRecord& fault) {
+  if (installed_handler != nullptr) installed_handler(fault);
+  // Nothing to hand it to: end as a fault the system would not report either.
+  exit_process(1);
+}
+
+bool find_module(std::uintptr_t address, std::uintptr_t* base, char* path, std::size_t capacity) {
+  const auto program_start = reinterpret_cast<std::uintptr_t>(&__ehdr_start);
+  const auto program_end = reinterpret_cast<std::uintptr_t>(_end);
+  if (address >= program_start && address < program_end) {
+    *base = program_start;
+    get_program_path(path, capacity);
+    return true;
+  }
+  // Libraries: dl_iterate_phdr holds the loader's lock, which is recursive, so a fault inside the
+  // loader on this one thread cannot deadlock here.
+  ModuleSearch search{address, 0, nullptr};
+  if (dl_iterate_phdr(find_module_segment, &search) == 0) return false;
+  *base = search.base;
+  copy_path(search.path, path, capacity);
+  return true;
+}
+
+void get_program_path(char* path, std::size_t capacity) {
+  const ssize_t length = readlink("/proc/self/exe", path, capacity - 1);
+  if (length <= 0) {
+    copy_path("mixcalc", path, capacity);
+    return;
+  }
+  path[length] = '\0';
+}
+
+}  // namespace mixcalc::platform
