@@ -1,0 +1,292 @@
+// The report of faults that only Windows raises in this program, made by the real top-level
+// handler. The executable is built as mixcalc.exe, so the module named in the report is the one a
+// user would see. Each case runs in a child process started with "--trigger NAME": the child starts
+// the run as the program does and then faults; the parent compares standard error byte for byte.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "errors/error_termination.h"
+#include "platform/platform.h"
+#include "tests/win32/win32_test_support.h"
+
+// Faulting instructions at known places: each label marks the instruction that faults, so the
+// expected fault address is exact. Linked without a relocatable base, the child has the parent's.
+extern "C" void fault_by_read() asm("fault_by_read");
+extern "C" void fault_by_write() asm("fault_by_write");
+extern "C" void fault_by_division() asm("fault_by_division");
+extern "C" const char division_instruction[] asm("division_instruction");
+extern "C" void fault_by_illegal_instruction() asm("fault_by_illegal_instruction");
+asm(R"(
+  .text
+  .globl fault_by_read
+fault_by_read:
+  movl 0x10, %eax
+  ret
+  .globl fault_by_write
+fault_by_write:
+  movl %eax, 0x20
+  ret
+  .globl fault_by_division
+fault_by_division:
+  xorl %ecx, %ecx
+  movl $7, %eax
+  cltd
+  .globl division_instruction
+division_instruction:
+  idivl %ecx
+  ret
+  .globl fault_by_illegal_instruction
+fault_by_illegal_instruction:
+  ud2
+  ret
+)");
+
+namespace mixcalc {
+namespace {
+
+constexpr DWORD kUnlistedCode = 0xE0001234;
+
+void call_through_null_pointer() {
+  void (*volatile target)() = nullptr;
+  target();
+}
+
+void raise_unlisted_code() { RaiseException(kUnlistedCode, 0, 0, nullptr); }
+
+// Far more frames than any stack holds; the bound only hides the endless recursion from the compiler.
+volatile int recursion_limit = 1 << 30;
+
+[[gnu::noinline]] int recurse_deeply(int depth) {
+  volatile char frame[4096];
+  frame[0] = static_cast<char>(depth);
+  if (depth >= recursion_limit) return frame[0];
+  return recurse_deeply(depth + 1) + frame[depth % 7];
+}
+
+void overflow_stack() { (void)recurse_deeply(0); }
+
+struct Trigger {
+  const char* name;
+  void (*fault)();
+};
+
+const Trigger kTriggers[] = {
+    {"read", fault_by_read},
+    {"write", fault_by_write},
+    {"null-call", call_through_null_pointer},
+    {"division", fault_by_division},
+    {"illegal", fault_by_illegal_instruction},
+    {"unlisted", raise_unlisted_code},
+    {"stack", overflow_stack},
+};
+
+struct ChildRun {
+  DWORD exit_code;
+  std::string out;
+  std::string err;
+};
+
+ChildRun run_child(const char* trigger) {
+  char program[MAX_PATH + 1];
+  GetModuleFileNameA(nullptr, program, sizeof program);
+  std::string command = std::string("\"") + program + "\" --trigger " + trigger;
+
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE out_read = nullptr, out_write = nullptr, err_read = nullptr, err_write = nullptr;
+  CreatePipe(&out_read, &out_write, &inherit, 0);
+  CreatePipe(&err_read, &err_write, &inherit, 0);
+  SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
+  win32_test::OwnedHandle input(CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                            &inherit, OPEN_EXISTING, 0, nullptr));
+  win32_test::OwnedHandle out_reader(out_read), err_reader(err_read);
+  win32_test::PipeDrain out_drain(out_read), err_drain(err_read);
+
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input.get();
+  startup.hStdOutput = out_write;
+  startup.hStdError = err_write;
+  PROCESS_INFORMATION process{};
+  const BOOL started = CreateProcessA(program, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                     nullptr, &startup, &process);
+  CloseHandle(out_write);
+  CloseHandle(err_write);
+  ChildRun run{0xFFFFFFFF, {}, {}};
+  if (started) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    GetExitCodeProcess(process.hProcess, &run.exit_code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  const std::vector<std::uint8_t> out = out_drain.finish();
+  const std::vector<std::uint8_t> err = err_drain.finish();
+  run.out.assign(out.begin(), out.end());
+  run.err.assign(err.begin(), err.end());
+  return run;
+}
+
+// Upper-case hexadecimal, at least eight digits.
+std::string hex8(std::uintptr_t value) {
+  char text[2 * sizeof value + 1];
+  std::snprintf(text, sizeof text, "%08llX", static_cast<unsigned long long>(value));
+  return text;
+}
+
+std::uintptr_t address_of(const void* code) { return reinterpret_cast<std::uintptr_t>(code); }
+
+std::uintptr_t offset_in_program(const void* code) {
+  return address_of(code) - address_of(GetModuleHandleA(nullptr));
+}
+
+// Shows CR and LF, so that a difference in line ends is visible in a failure.
+std::string visible(const std::string& text) {
+  std::string shown;
+  for (char c : text) shown += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n\n") : std::string(1, c);
+  return shown;
+}
+
+TEST(FaultReportWin32, ProgramIsNamedAsTheReportsExpect) {
+  char program[MAX_PATH + 1];
+  GetModuleFileNameA(nullptr, program, sizeof program);
+  const std::string path = program;
+  ASSERT_GE(path.size(), 12u);
+  EXPECT_EQ(path.substr(path.size() - 12), "\\mixcalc.exe");
+}
+
+TEST(FaultReportWin32, ReportsNameTheFaultExactly) {
+  struct Case {
+    const char* trigger;
+    std::string err;
+  };
+  const std::uintptr_t read_at = address_of(reinterpret_cast<const void*>(fault_by_read));
+  const std::uintptr_t write_at = address_of(reinterpret_cast<const void*>(fault_by_write));
+  const Case cases[] = {
+      {"read",
+       "Exception EAccessViolation in module mixcalc.exe at " +
+           hex8(offset_in_program(reinterpret_cast<const void*>(fault_by_read))) + ".\r\n" +
+           "Access violation at address " + hex8(read_at) +
+           " in module 'mixcalc.exe'. Read of address 00000010.\r\n\r\n"},
+      {"write",
+       "Exception EAccessViolation in module mixcalc.exe at " +
+           hex8(offset_in_program(reinterpret_cast<const void*>(fault_by_write))) + ".\r\n" +
+           "Access violation at address " + hex8(write_at) +
+           " in module 'mixcalc.exe'. Write of address 00000020.\r\n\r\n"},
+      // Address 0 lies in no module: the program's name and a field of 0 stand in for it, and the
+      // execute access reads as "Write".
+      {"null-call",
+       "Exception EAccessViolation in module mixcalc.exe at 00000000.\r\n"
+       "Access violation at address 00000000. Write of address 00000000.\r\n\r\n"},
+      {"division", "Exception EDivByZero in module mixcalc.exe at " +
+                       hex8(offset_in_program(division_instruction)) +
+                       ".\r\nDivision by zero.\r\n\r\n"},
+      {"illegal", "Exception EExternalException in module mixcalc.exe at " +
+                      hex8(offset_in_program(
+                          reinterpret_cast<const void*>(fault_by_illegal_instruction))) +
+                      ".\r\nExternal exception C000001D.\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trigger);
+    const ChildRun run = run_child(c.trigger);
+    EXPECT_EQ(run.exit_code, 1u);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.err) << visible(run.err);
+  }
+}
+
+// Splits "Exception <class> in module <module> at <8 hex digits>.\r\n<line 2>\r\n\r\n".
+struct ReportParts {
+  std::string class_name;
+  std::string module;
+  std::uintptr_t address_field = 0;
+  std::string second_line;
+};
+
+bool split_report(const std::string& err, ReportParts* parts) {
+  const std::string head = "Exception ";
+  const std::size_t first_end = err.find("\r\n");
+  if (err.compare(0, head.size(), head) != 0 || first_end == std::string::npos) return false;
+  const std::string first = err.substr(0, first_end);
+  const std::size_t in_module = first.find(" in module ");
+  const std::size_t at = first.rfind(" at ");
+  if (in_module == std::string::npos || at == std::string::npos || at < in_module) return false;
+  const std::string field = first.substr(at + 4);
+  if (field.size() != 9 || field.back() != '.') return false;
+  for (std::size_t i = 0; i < 8; ++i) {
+    if (std::strchr("0123456789ABCDEF", field[i]) == nullptr) return false;
+  }
+  parts->class_name = first.substr(head.size(), in_module - head.size());
+  parts->module = first.substr(in_module + 11, at - in_module - 11);
+  parts->address_field = std::strtoull(field.substr(0, 8).c_str(), nullptr, 16);
+  const std::string tail = "\r\n\r\n";
+  if (err.size() < first_end + 2 + tail.size() ||
+      err.compare(err.size() - tail.size(), tail.size(), tail) != 0) {
+    return false;
+  }
+  parts->second_line = err.substr(first_end + 2, err.size() - first_end - 2 - tail.size());
+  return true;
+}
+
+TEST(FaultReportWin32, UnlistedCodeRaisedOnPurposeIsAnExternalException) {
+  // The system raises it from inside RaiseException, which lives in kernelbase.dll (kernel32.dll
+  // only forwards to it).
+  HMODULE library = GetModuleHandleA("kernelbase.dll");
+  if (library == nullptr) library = GetModuleHandleA("kernel32.dll");
+  const auto raise = reinterpret_cast<std::uintptr_t>(GetProcAddress(library, "RaiseException"));
+  std::uintptr_t base = 0;
+  char path[MAX_PATH + 1];
+  ASSERT_TRUE(platform::find_module(raise, &base, path, sizeof path));
+  const char* name = std::strrchr(path, '\\');
+  ASSERT_NE(name, nullptr);
+
+  const ChildRun run = run_child("unlisted");
+  EXPECT_EQ(run.exit_code, 1u);
+  EXPECT_EQ(run.out, "");
+  ReportParts parts;
+  ASSERT_TRUE(split_report(run.err, &parts)) << visible(run.err);
+  EXPECT_EQ(parts.class_name, "EExternalException");
+  EXPECT_EQ(parts.module, name + 1);
+  EXPECT_GE(parts.address_field, raise - base);
+  EXPECT_LT(parts.address_field, raise - base + 0x400);
+  EXPECT_EQ(parts.second_line, "External exception E0001234.");
+}
+
+TEST(FaultReportWin32, StackOverflowIsReported) {
+  const ChildRun run = run_child("stack");
+  EXPECT_EQ(run.exit_code, 1u);
+  EXPECT_EQ(run.out, "");
+  ReportParts parts;
+  ASSERT_TRUE(split_report(run.err, &parts)) << visible(run.err);
+  EXPECT_EQ(parts.class_name, "EStackOverflow");
+  // The overflow is met in the program's own code: the recursion or its stack probe.
+  EXPECT_EQ(parts.module, "mixcalc.exe");
+  const auto* image = reinterpret_cast<const IMAGE_DOS_HEADER*>(GetModuleHandleA(nullptr));
+  const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(
+      reinterpret_cast<const char*>(image) + image->e_lfanew);
+  EXPECT_LT(parts.address_field, headers->OptionalHeader.SizeOfImage);
+  EXPECT_EQ(parts.second_line, "Stack overflow.");
+}
+
+}  // namespace
+}  // namespace mixcalc
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--trigger") == 0) {
+    for (const mixcalc::Trigger& trigger : mixcalc::kTriggers) {
+      if (std::strcmp(argv[2], trigger.name) != 0) continue;
+      mixcalc::errors::start_run();
+      trigger.fault();
+      mixcalc::errors::end_run(0);
+    }
+    return 2;
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
