@@ -1,0 +1,236 @@
+// Runs that end in a fault: the report on standard error, the output written before it, and exit
+// code 1.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "expected_texts.h"
+#include "run_program.h"
+
+namespace mixcalc::e2e {
+namespace {
+
+using namespace std::literals;
+
+constexpr std::string_view kInvalidNumericInput = "Invalid numeric input.";
+constexpr std::string_view kDivisionByZero = "Floating point division by zero.";
+constexpr std::string_view kInvalidOperation = "Invalid floating point operation.";
+constexpr std::string_view kOverflow = "Floating point overflow.";
+
+enum class Written { kFirstPrompt, kBothPrompts };
+
+struct FaultRun {
+  const char* name;
+  std::string input;
+  Written written;  // standard output: everything before the report, flushed by it
+  std::string_view error_class;
+  std::string_view message_line;
+  bool needs_end_of_input;  // the fault comes only once the input has ended
+};
+
+const std::vector<FaultRun>& fault_runs() {
+  static const std::vector<FaultRun> kRuns = {
+      {"decimal comma", "1,5 20\r\n", Written::kFirstPrompt, "EInOutError", kInvalidNumericInput,
+       false},
+      {"a word for a figure", "2 20\r\nthree 70\r\n", Written::kBothPrompts, "EInOutError",
+       kInvalidNumericInput, false},
+      {"a bad token before a good one", "1.5.2 20\r\n", Written::kFirstPrompt, "EInOutError",
+       kInvalidNumericInput, false},
+      {"a lone sign", "2 -\r\n", Written::kFirstPrompt, "EInOutError", kInvalidNumericInput,
+       false},
+      {"an exponent without digits", "2 1e+\r\n", Written::kFirstPrompt, "EInOutError",
+       kInvalidNumericInput, false},
+      {"a non-breaking space after a figure", "2\xA0 20\r\n", Written::kFirstPrompt,
+       "EInOutError", kInvalidNumericInput, false},
+      {"a code-page byte inside a token", "2 \xFF" "20\r\n", Written::kFirstPrompt,
+       "EInOutError", kInvalidNumericInput, false},
+      {"DEL inside a token", "2 2\x7F" "0\r\n", Written::kFirstPrompt, "EInOutError",
+       kInvalidNumericInput, false},
+      {"equal and opposite volumes", "1 10\r\n-1 20\r\n\r\n", Written::kBothPrompts,
+       "EZeroDivide", kDivisionByZero, false},
+      {"all zeros", "0 0\r\n0 0\r\n\r\n", Written::kBothPrompts, "EInvalidOp", kInvalidOperation,
+       false},
+      {"empty input", "", Written::kBothPrompts, "EInvalidOp", kInvalidOperation, true},
+      {"0x1A before any figure", "\x1A" "2 20\r\n3 70\r\n\r\n", Written::kBothPrompts,
+       "EInvalidOp", kInvalidOperation, false},
+      {"NUL bytes only", "\0\0\0\0"s, Written::kBothPrompts, "EInvalidOp", kInvalidOperation,
+       true},
+      {"volumes whose sum is too large", "1e308 10\r\n1e308 20\r\n\r\n", Written::kBothPrompts,
+       "EOverflow", kOverflow, false},
+      {"a temperature too large for a double", "1 1e308\r\n-0.5 0\r\n\r\n",
+       Written::kBothPrompts, "EOverflow", kOverflow, false},
+      {"a first volume too large for a double", "1e400 20\r\n3 70\r\n\r\n", Written::kFirstPrompt,
+       "EOverflow", kOverflow, false},
+      {"a first temperature too large for a double", "2 1e400\r\n3 70\r\n\r\n",
+       Written::kFirstPrompt, "EOverflow", kOverflow, false},
+      {"a second temperature too large for a double", "2 20\r\n3 -1e400\r\n\r\n",
+       Written::kBothPrompts, "EOverflow", kOverflow, false},
+      {"a figure beyond every finite value", "1e5119 20\r\n", Written::kFirstPrompt, "EOverflow",
+       kOverflow, false},
+      {"infinite volumes and temperatures", "1e5120 1e5120\r\n1e5120 1e5120\r\n\r\n",
+       Written::kBothPrompts, "EInvalidOp", kInvalidOperation, false},
+      {"infinite volumes of opposite signs", "1e5120 10\r\n-1e5120 20\r\n\r\n",
+       Written::kBothPrompts, "EInvalidOp", kInvalidOperation, false},
+      {"an infinite volume at zero degrees", "1e5120 0\r\n1 1\r\n\r\n", Written::kBothPrompts,
+       "EInvalidOp", kInvalidOperation, false},
+  };
+  return kRuns;
+}
+
+std::string written_text(Written written) {
+  return written == Written::kFirstPrompt ? std::string(kFirstPrompt) : both_prompts();
+}
+
+// From a file and from a pipe, into a pipe and into a file: the file case also shows that the
+// report flushes what was pending and nothing more.
+TEST(FaultReportTest, BadFiguresAndArithmeticFaults) {
+  struct Plumbing {
+    const char* name;
+    Input input;
+    Output output;
+  };
+  constexpr Plumbing kPlumbings[] = {
+      {"file to pipe", Input::kFile, Output::kPipe},
+      {"file to file", Input::kFile, Output::kFile},
+      {"pipe to pipe", Input::kPipe, Output::kPipe},
+  };
+  for (const FaultRun& row : fault_runs()) {
+    for (const Plumbing& plumbing : kPlumbings) {
+      SCOPED_TRACE(std::string(row.name) + ", " + plumbing.name);
+      Outcome outcome =
+          run({.input = plumbing.input, .input_bytes = row.input, .output = plumbing.output});
+      ASSERT_TRUE(exited_with(outcome, 1));
+      EXPECT_EQ(escaped(outcome.output), escaped(written_text(row.written)));
+      EXPECT_TRUE(is_report(outcome.error, row.error_class, row.message_line));
+    }
+  }
+}
+
+// The same faults with the input pipe left open: each is reported as soon as the statement that
+// meets it is over, without waiting for input that never comes.
+TEST(FaultReportTest, ReportedWithoutWaitingForMoreInput) {
+  for (const FaultRun& row : fault_runs()) {
+    if (row.needs_end_of_input) continue;
+    SCOPED_TRACE(row.name);
+    Program program({.input = Input::kPipe});
+    program.type(row.input);
+    Outcome outcome = program.finish();
+    ASSERT_TRUE(exited_with(outcome, 1));
+    EXPECT_EQ(escaped(outcome.output), escaped(written_text(row.written)));
+    EXPECT_TRUE(is_report(outcome.error, row.error_class, row.message_line));
+  }
+}
+
+// A figure too large for a double ends the run when it is stored, before the second figure of
+// its statement is read.
+TEST(FaultReportTest, OverflowingFigureAloneOnItsLine) {
+  Program program({.input = Input::kPipe});
+  program.type("1e400\r\n");
+  Outcome outcome = program.finish();
+  ASSERT_TRUE(exited_with(outcome, 1));
+  EXPECT_EQ(escaped(outcome.output), escaped(kFirstPrompt));
+  EXPECT_TRUE(is_report(outcome.error, "EOverflow", kOverflow));
+}
+
+// A bad figure alone on its line is found only after the whole statement: the program first
+// waits for the second figure.
+TEST(FaultReportTest, BadFigureAloneWaitsForTheSecondFigure) {
+  Program program({.input = Input::kPipe});
+  program.type("2,5\r\n");
+  ASSERT_TRUE(program.wait_until_reading());
+  EXPECT_EQ(escaped(program.error()), escaped(""));
+  program.type("20\r\n");
+  Outcome outcome = program.finish();
+  ASSERT_TRUE(exited_with(outcome, 1));
+  EXPECT_EQ(escaped(outcome.output), escaped(kFirstPrompt));
+  EXPECT_TRUE(is_report(outcome.error, "EInOutError", kInvalidNumericInput));
+}
+
+struct HandleFault {
+  const char* name;
+  Setup setup;
+  std::string typed;  // given through the input pipe, which then stays open
+  std::string expected_output;
+  std::string_view message_line;
+};
+
+// Standard handles that are missing, unreadable or unwritable. The input pipe, where there is
+// one, is never closed: these faults must not wait for input.
+TEST(FaultReportTest, StandardHandlesThatFail) {
+  const HandleFault kFaults[] = {
+      {"standard output closed", {.input = Input::kPipe, .output = Output::kClosed}, "", "",
+       "I/O error 105."},
+      {"standard input closed", {.input = Input::kClosed}, "", std::string(kFirstPrompt),
+       "I/O error 104."},
+      {"standard input closed, output to a file",
+       {.input = Input::kClosed, .output = Output::kFile}, "", std::string(kFirstPrompt),
+       "I/O error 104."},
+      {"standard input a directory", {.input = Input::kDirectory}, "", std::string(kFirstPrompt),
+       "I/O error 21."},  // EISDIR
+      {"standard output /dev/full", {.input = Input::kPipe, .output = Output::kDevFull}, "", "",
+       "I/O error 28."},  // ENOSPC
+      // The 128 bytes that a long answer line fills go out during the answer and fail there.
+      {"reader gone, long answer line",
+       {.input = Input::kPipe, .output = Output::kGoneReader}, "1e20 1e20\r\n0 0\r\n", "",
+       "I/O error 32."},  // EPIPE
+  };
+  for (const HandleFault& row : kFaults) {
+    SCOPED_TRACE(row.name);
+    Program program(row.setup);
+    if (!row.typed.empty()) program.type(row.typed);
+    Outcome outcome = program.finish();
+    ASSERT_TRUE(exited_with(outcome, 1));
+    EXPECT_EQ(escaped(outcome.output), escaped(row.expected_output));
+    EXPECT_TRUE(is_report(outcome.error, "EInOutError", row.message_line));
+  }
+}
+
+// A short answer stays pending until the end of the run; the normal end then writes it out, and a
+// reader that has gone is reported and ends the run with code 1 instead of a silent 0.
+TEST(FaultReportTest, ReaderGoneWithShortAnswer) {
+  Program program({.input = Input::kPipe, .output = Output::kGoneReader});
+  program.type("2 20\r\n3 70\r\n");
+  ASSERT_TRUE(program.wait_until_reading());  // the final line
+  EXPECT_EQ(escaped(program.error()), escaped(""));
+  program.type("\r\n");
+  Outcome outcome = program.finish();
+  ASSERT_TRUE(exited_with(outcome, 1));
+  EXPECT_TRUE(is_report(outcome.error, "EInOutError", "I/O error 32."));
+}
+
+// Without standard error the report is lost, but the exit codes stay as they are.
+TEST(FaultReportTest, StandardErrorClosed) {
+  struct Row {
+    const char* name;
+    std::string input;
+    Output output;
+    int exit_code;
+    std::string expected_output;
+  };
+  const Row kRows[] = {
+      {"bad figure", "1,5 20\r\n", Output::kPipe, 1, std::string(kFirstPrompt)},
+      {"division by zero", "1 10\r\n-1 20\r\n\r\n", Output::kPipe, 1, both_prompts()},
+      {"standard output closed too", "2 20\r\n3 70\r\n\r\n", Output::kClosed, 1, ""},
+      {"normal run", "2 20\r\n3 70\r\n\r\n", Output::kPipe, 0,
+       both_prompts() + answer_line("5.00", "50.00")},
+  };
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    Outcome outcome = run({.input_bytes = row.input, .output = row.output,
+                           .error = ErrorOutput::kClosed});
+    ASSERT_TRUE(exited_with(outcome, row.exit_code));
+    EXPECT_EQ(escaped(outcome.output), escaped(row.expected_output));
+  }
+}
+
+TEST(FaultReportTest, DevNullAsInputIsAnEmptyInput) {
+  Outcome outcome = run({.input = Input::kDevNull});
+  ASSERT_TRUE(exited_with(outcome, 1));
+  EXPECT_EQ(escaped(outcome.output), escaped(both_prompts()));
+  EXPECT_TRUE(is_report(outcome.error, "EInvalidOp", kInvalidOperation));
+}
+
+}  // namespace
+}  // namespace mixcalc::e2e

@@ -1,0 +1,138 @@
+// Runs the built mixcalc as a user would: a child process with no environment to speak of, its
+// three standard handles set up as the test asks, its exact output bytes and its end collected.
+//
+// Every wait here is bounded (kWaitBound) so that a broken program fails a test instead of
+// hanging it; a wait that runs out is a failure, never a measurement.
+//
+//   Program program({.input = Input::kPipe});
+//   program.type("2 20\n");
+//   ASSERT_TRUE(program.wait_until_reading());   // the program now waits for the second line
+//   EXPECT_EQ(program.output(), "");              // a pipe gets nothing before the end
+//   program.type("3 70\n\n");
+//   Outcome outcome = program.finish();
+#ifndef MIXCALC_TESTS_E2E_RUN_PROGRAM_H_
+#define MIXCALC_TESTS_E2E_RUN_PROGRAM_H_
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace mixcalc::e2e {
+
+inline constexpr std::chrono::seconds kWaitBound{20};
+
+// What the program's standard input is.
+enum class Input {
+  kFile,       // a regular file holding Setup::input_bytes
+  kPipe,       // a pipe the test writes with type() and closes with end_input()
+  kClosed,     // descriptor 0 not open at all
+  kDirectory,  // a directory opened for reading: every read fails
+  kDevNull,    // /dev/null: input at its end from the start
+  kTerminal,   // the slave of a pseudo-terminal (standard output must be kTerminal too)
+};
+
+// What the program's standard output is.
+enum class Output {
+  kPipe,        // a pipe the test drains as the program writes
+  kFile,        // a regular file, read back whole
+  kClosed,      // descriptor 1 not open at all
+  kDevNull,     // /dev/null: a character device that takes everything
+  kDevFull,     // /dev/full: a character device whose every write fails with ENOSPC
+  kGoneReader,  // a pipe whose reading end was closed before the program started
+  kTerminal,    // the slave of a pseudo-terminal
+};
+
+// What the program's standard error is.
+enum class ErrorOutput { kPipe, kClosed };
+
+struct Setup {
+  Input input = Input::kFile;
+  std::string input_bytes{};  // Input::kFile only
+  Output output = Output::kPipe;
+  ErrorOutput error = ErrorOutput::kPipe;
+  // "NAME=value" entries; the default is a process with no environment variables at all.
+  std::vector<std::string> environment{};
+};
+
+// How a run ended and what it wrote.
+struct Outcome {
+  enum class End { kExited, kKilledBySignal, kTimedOut, kNotStarted };
+  End end = End::kNotStarted;
+  int status = 0;       // the exit code, or the signal number
+  std::string output;   // standard output: everything read from the pipe or terminal, or the file
+  std::string error;    // standard error
+  std::string problem;  // why the harness could not start or follow the run
+
+  std::string describe() const;
+};
+
+// Succeeds when the run ended by itself with `exit_code`; a signal death, a time-out or a failed
+// start is a failure that says so.
+::testing::AssertionResult exited_with(const Outcome& outcome, int exit_code);
+
+// Bytes as C string literal text, so that CR, LF, NUL and code-page bytes show in messages.
+std::string escaped(std::string_view bytes);
+
+class Program {
+ public:
+  explicit Program(Setup setup);
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+  ~Program();  // kills a program still running
+
+  // Pipe or terminal input: hands `bytes` to the program, all of them.
+  void type(std::string_view bytes);
+  // Pipe input: the writing end is closed, so the program meets the end of input.
+  void end_input();
+
+  // Waits until the program has taken every byte typed so far and sleeps in a read of its
+  // standard input; fails when it ends instead or the bound runs out.
+  ::testing::AssertionResult wait_until_reading();
+  // Pipe or terminal output: waits until at least `size` bytes have arrived.
+  ::testing::AssertionResult wait_for_output(std::size_t size);
+
+  // Standard output so far: what the pipe or terminal delivered, or the file's content now.
+  std::string output();
+  std::string error();
+  bool running();
+
+  // Waits for the end of the run, with the input left as it is.
+  Outcome finish();
+
+ private:
+  bool start();
+  void collect(int timeout_ms);
+  bool reap(bool wait);
+  void kill_program();
+  std::string read_file(const std::string& path) const;
+
+  Setup setup_;
+  std::string problem_;
+  std::string directory_;       // this run's temporary files
+  std::string output_path_;     // Output::kFile
+  pid_t pid_ = -1;
+  int input_writer_ = -1;       // pipe: the test's end; terminal: the master
+  int input_probe_ = -1;        // what the program reads from, held open to see what is left
+  int output_reader_ = -1;      // pipe or terminal master
+  int error_reader_ = -1;
+  bool terminal_ = false;
+  std::string output_;
+  std::string error_;
+  bool started_ = false;  // the exec succeeded
+  bool running_ = false;  // a child to reap
+  Outcome::End end_ = Outcome::End::kNotStarted;
+  int status_ = 0;
+};
+
+// Runs the program to its end: a file, /dev/null, a directory or nothing as input, or a pipe that
+// gets `input_bytes` and is then closed.
+Outcome run(Setup setup);
+
+}  // namespace mixcalc::e2e
+
+#endif  // MIXCALC_TESTS_E2E_RUN_PROGRAM_H_
