@@ -84,6 +84,7 @@ void set_up_error_handling() {
   look_up_error_texts();
   out_of_memory_error = make_error_of_kind(ErrorKind::kOutOfMemory, out_of_memory_storage);
   invalid_pointer_error = make_error_of_kind(ErrorKind::kInvalidPointer, invalid_pointer_storage);
+  reports_begun = 0;
   error_handling_set_up = true;
 }
 
@@ -135,6 +136,7 @@ void end_run(int exit_code) {
   if (!ending) {
     ending = true;
     console::standard_output().close();
+    ending = false;
   }
   platform::remove_fault_handler();
   platform::exit_process(exit_code);

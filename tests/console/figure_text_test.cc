@@ -1,0 +1,118 @@
+#include "console/figure_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "tests/support/x87_test_support.h"
+
+namespace mixcalc::console {
+namespace {
+
+// The text as a stream writes it: blanks in front up to the width.
+std::string figure_text(double figure, int width, int precision) {
+  char text[kMaxFigureText];
+  const std::int32_t length = format_figure(figure, width, precision, text);
+  EXPECT_LE(length, kMaxFigureText);
+  const std::string body(text, static_cast<std::size_t>(length));
+  return std::string(width > length ? static_cast<std::size_t>(width - length) : 0, ' ') + body;
+}
+
+struct TextCase {
+  double figure;
+  int width;
+  int precision;
+  std::string text;
+};
+
+const double kBelow2To120 = std::nextafter(0x1p120, 0.0);
+
+const TextCase kAnswerLineCases[] = {
+    {3, 0, 2, "3.00"},
+    {3.5, 0, 2, "3.50"},
+    {5, 0, 2, "5.00"},
+    {50, 0, 2, "50.00"},
+    {-2.345, 0, 2, "-2.35"},
+    {0.125, 0, 2, "0.13"},
+    {0.625, 0, 2, "0.63"},
+    {2.675, 0, 2, "2.67"},
+    {1.005, 0, 2, "1.00"},
+    {0.045, 0, 2, "0.05"},
+    {99.995, 0, 2, "100.00"},
+    {9.999, 0, 2, "10.00"},
+    {0.00001, 0, 2, "0.00"},
+    {-0.004, 0, 2, "-0.00"},
+    {0, 0, 2, "0.00"},
+    {-0.0, 0, 2, "-0.00"},
+    {12.345, 0, 2, "12.35"},  // a magnitude from 10 to 16 has lead digit 1 without reduction
+    {1e20, 0, 2, "100000000000000000000.00"},
+    {0x1p64, 0, 2, "18446744073709551600.00"},
+    {kBelow2To120, 0, 2, "1329227995784915725000000000000000000.00"},
+    {0x1p120, 0, 2, " 1.3E+0036"},
+    {2e36, 0, 2, " 2.0E+0036"},
+    {1e300, 0, 2, " 1.0E+0300"},
+    {-1e300, 0, 2, "-1.0E+0300"},
+    {DBL_MAX, 0, 2, " 1.8E+0308"},
+    {std::numeric_limits<double>::infinity(), 0, 2, "+Inf"},
+    {-std::numeric_limits<double>::infinity(), 0, 2, "-Inf"},
+    {std::numeric_limits<double>::quiet_NaN(), 0, 2, "Nan"},
+    {-std::numeric_limits<double>::quiet_NaN(), 0, 2, "Nan"},
+    {std::numeric_limits<double>::signaling_NaN(), 0, 2, "Nan"},
+};
+
+const TextCase kOtherCases[] = {
+    {3.14159, 10, 2, "      3.14"},
+    {-3.14159, 10, 3, "    -3.142"},
+    {2.5, 0, 0, "3"},
+    {0.5, 0, 0, "1"},
+    {-2.5, 0, 0, "-3"},
+    {-0.4, 0, 0, "-0"},
+    {1e300, 20, 2, " 1.00000000000E+0300"},
+    {1, 0, -1, " 1.0E+0000"},
+    {0, 0, -1, " 0.0E+0000"},
+    {-0.0, 0, -1, "-0.0E+0000"},
+    {0.001, 0, -1, " 1.0E-0003"},
+    {4.9e-324, 0, -1, " 4.9E-0324"},
+    {123.456, 12, -5, " 1.235E+0002"},
+    {123.456, 40, -5, "               1.23456000000000003E+0002"},  // at most 18 places
+    {std::numeric_limits<double>::infinity(), 6, 2, "  +Inf"},
+    {1, -5, 2, "1.00"},
+    {7, 6, 2, "  7.00"},
+    // A lead digit 1 takes a place, so the shown digits are rounded one place earlier.
+    {1.06e37, 0, 2, " 1.1E+0037"},
+    {12.5, 0, -1, " 1.3E+0001"},
+    {9.96, 0, -1, " 1.0E+0001"},
+};
+
+void expect_texts(const TextCase* cases, std::size_t count) {
+  testing::MaskedX87 x87;
+  for (std::size_t i = 0; i < count; ++i) {
+    const TextCase& c = cases[i];
+    SCOPED_TRACE(::testing::Message() << std::hexfloat << c.figure << " width " << c.width
+                                      << " precision " << c.precision);
+    EXPECT_EQ(figure_text(c.figure, c.width, c.precision), c.text);
+  }
+  EXPECT_EQ(x87.flags() & (testing::MaskedX87::kFlagInvalid | testing::MaskedX87::kFlagZeroDivide |
+                           testing::MaskedX87::kFlagOverflow),
+            0);
+}
+
+TEST(FigureTextTest, AnswerLineFigures) {
+  expect_texts(kAnswerLineCases, std::size(kAnswerLineCases));
+}
+
+TEST(FigureTextTest, OtherWidthsAndPrecisions) { expect_texts(kOtherCases, std::size(kOtherCases)); }
+
+TEST(FigureTextTest, PrecisionIsCappedAt216Decimals) {
+  testing::MaskedX87 x87;
+  EXPECT_EQ(figure_text(1, 0, 300), "1." + std::string(216, '0'));
+  const std::string widest = figure_text(-kBelow2To120, 0, 300);
+  EXPECT_EQ(widest.size(), static_cast<std::size_t>(kMaxFigureText));
+  EXPECT_EQ(widest.substr(0, 21), "-13292279957849157250");
+}
+
+}  // namespace
+}  // namespace mixcalc::console

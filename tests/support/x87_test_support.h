@@ -1,0 +1,47 @@
+// Helpers for tests of the extended-precision arithmetic.
+#ifndef MIXCALC_TESTS_SUPPORT_X87_TEST_SUPPORT_H_
+#define MIXCALC_TESTS_SUPPORT_X87_TEST_SUPPORT_H_
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "console/pow10_tables.h"
+#include "platform/x87.h"
+
+namespace mixcalc::testing {
+
+// The program's control word with its three traps masked, so that a fault shows as a flag in the
+// status word instead of ending the test.
+class MaskedX87 {
+ public:
+  static constexpr std::uint16_t kTrapMasks = 0x000D;  // invalid, divide by zero, overflow
+  static constexpr std::uint16_t kFlagInvalid = 0x01;
+  static constexpr std::uint16_t kFlagZeroDivide = 0x04;
+  static constexpr std::uint16_t kFlagOverflow = 0x08;
+
+  MaskedX87() { platform::reset_x87(platform::kControlWord | kTrapMasks); }
+  ~MaskedX87() { platform::reset_x87(kDefaultControlWord); }
+  MaskedX87(const MaskedX87&) = delete;
+  MaskedX87& operator=(const MaskedX87&) = delete;
+
+  std::uint16_t flags() const { return platform::read_x87_status_word() & 0x3F; }
+
+ private:
+  static constexpr std::uint16_t kDefaultControlWord = 0x037F;
+};
+
+// "0x<sign and exponent>:<significand>", to show an extended value bit for bit.
+inline std::string hex(long double value) {
+  const console::ExtendedBits bits = console::to_bits(value);
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%04X:%016llX", bits.sign_exponent,
+                static_cast<unsigned long long>(bits.significand));
+  return text;
+}
+
+inline bool same_bits(long double a, long double b) { return hex(a) == hex(b); }
+
+}  // namespace mixcalc::testing
+
+#endif  // MIXCALC_TESTS_SUPPORT_X87_TEST_SUPPORT_H_
