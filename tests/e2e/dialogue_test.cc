@@ -92,10 +92,9 @@ TEST(DialogueTest, NormalRunsWriteBothPromptsAndTheAnswer) {
       SCOPED_TRACE(std::string(row.name) + ", " + plumbing.name);
       Outcome outcome =
           run({.input = plumbing.input, .input_bytes = row.input, .output = plumbing.output});
-      ASSERT_TRUE(exited_with(outcome, 0));
-      EXPECT_EQ(escaped(outcome.output),
-                escaped(both_prompts() + answer_line(row.volume, row.temperature)));
-      EXPECT_EQ(escaped(outcome.error), escaped(""));
+      EXPECT_TRUE(exited_with(outcome, 0));
+      EXPECT_TRUE(same_bytes(outcome.output, both_prompts() + answer_line(row.volume, row.temperature)));
+      EXPECT_TRUE(same_bytes(outcome.error, ""));
     }
   }
 }
@@ -104,9 +103,9 @@ TEST(DialogueTest, LocaleVariablesChangeNothing) {
   Outcome outcome = run({.input_bytes = "2.5 20\r\n2.5 70\r\n\r\n",
                          .environment = {"LANG=ru_RU.UTF-8", "LC_ALL=de_DE.UTF-8",
                                          "LC_NUMERIC=de_DE.UTF-8", "LANGUAGE=ru"}});
-  ASSERT_TRUE(exited_with(outcome, 0));
-  EXPECT_EQ(escaped(outcome.output), escaped(both_prompts() + answer_line("5.00", "45.00")));
-  EXPECT_EQ(escaped(outcome.error), escaped(""));
+  EXPECT_TRUE(exited_with(outcome, 0));
+  EXPECT_TRUE(same_bytes(outcome.output, both_prompts() + answer_line("5.00", "45.00")));
+  EXPECT_TRUE(same_bytes(outcome.error, ""));
 }
 
 // Every byte handed over on its own, each only once the program waits for it: the reads must
@@ -121,9 +120,9 @@ TEST(DialogueTest, InputArrivingOneByteAtATime) {
   }
   program.type(input.substr(input.size() - 1));
   Outcome outcome = program.finish();
-  ASSERT_TRUE(exited_with(outcome, 0));
-  EXPECT_EQ(escaped(outcome.output), escaped(both_prompts() + answer_line("5.00", "50.00")));
-  EXPECT_EQ(escaped(outcome.error), escaped(""));
+  EXPECT_TRUE(exited_with(outcome, 0));
+  EXPECT_TRUE(same_bytes(outcome.output, both_prompts() + answer_line("5.00", "50.00")));
+  EXPECT_TRUE(same_bytes(outcome.error, ""));
 }
 
 // The answer is written even when the final line never comes; it then waits for that line.
@@ -134,15 +133,15 @@ TEST(DialogueTest, WaitsForTheFinalLineAfterTheAnswer) {
   EXPECT_TRUE(program.running());
   program.type("any text at all\r\n");
   Outcome outcome = program.finish();
-  ASSERT_TRUE(exited_with(outcome, 0));
-  EXPECT_EQ(escaped(outcome.output), escaped(both_prompts() + answer_line("5.00", "50.00")));
+  EXPECT_TRUE(exited_with(outcome, 0));
+  EXPECT_TRUE(same_bytes(outcome.output, both_prompts() + answer_line("5.00", "50.00")));
 }
 
 TEST(DialogueTest, DevNullAsOutputTakesEverything) {
   Outcome outcome =
       run({.input_bytes = "2 20\r\n3 70\r\n\r\n", .output = Output::kDevNull});
-  ASSERT_TRUE(exited_with(outcome, 0));
-  EXPECT_EQ(escaped(outcome.error), escaped(""));
+  EXPECT_TRUE(exited_with(outcome, 0));
+  EXPECT_TRUE(same_bytes(outcome.error, ""));
 }
 
 }  // namespace

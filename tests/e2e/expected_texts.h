@@ -19,10 +19,11 @@ inline constexpr std::string_view kSecondPrompt =
     "\xF0\xF3 2\xE9 \xE6\xE8\xE4\xEA\xEE\xF1\xF2\xE8: ";
 static_assert(kFirstPrompt.size() == 41 && kSecondPrompt.size() == 41);
 
-// The prompts as a terminal receives them. For now a terminal gets the same code-page bytes as a
-// file; the one place to change when a terminal is given its own encoding.
-inline constexpr std::string_view kTerminalFirstPrompt = kFirstPrompt;
-inline constexpr std::string_view kTerminalSecondPrompt = kSecondPrompt;
+// The prompts as a terminal receives them: the same characters in UTF-8, which is how a Linux
+// terminal shows them. Nothing else the program writes differs between a terminal and a file.
+inline constexpr std::string_view kTerminalFirstPrompt = "Введите объем и температуру 1й жидкости: ";
+inline constexpr std::string_view kTerminalSecondPrompt = "Введите объем и температуру 2й жидкости: ";
+static_assert(kTerminalFirstPrompt.size() == 74 && kTerminalSecondPrompt.size() == 74);
 
 // Both prompts, as a file or pipe holds them once the second one has been written.
 std::string both_prompts();

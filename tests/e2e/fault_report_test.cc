@@ -101,8 +101,8 @@ TEST(FaultReportTest, BadFiguresAndArithmeticFaults) {
       SCOPED_TRACE(std::string(row.name) + ", " + plumbing.name);
       Outcome outcome =
           run({.input = plumbing.input, .input_bytes = row.input, .output = plumbing.output});
-      ASSERT_TRUE(exited_with(outcome, 1));
-      EXPECT_EQ(escaped(outcome.output), escaped(written_text(row.written)));
+      EXPECT_TRUE(exited_with(outcome, 1));
+      EXPECT_TRUE(same_bytes(outcome.output, written_text(row.written)));
       EXPECT_TRUE(is_report(outcome.error, row.error_class, row.message_line));
     }
   }
@@ -117,8 +117,8 @@ TEST(FaultReportTest, ReportedWithoutWaitingForMoreInput) {
     Program program({.input = Input::kPipe});
     program.type(row.input);
     Outcome outcome = program.finish();
-    ASSERT_TRUE(exited_with(outcome, 1));
-    EXPECT_EQ(escaped(outcome.output), escaped(written_text(row.written)));
+    EXPECT_TRUE(exited_with(outcome, 1));
+    EXPECT_TRUE(same_bytes(outcome.output, written_text(row.written)));
     EXPECT_TRUE(is_report(outcome.error, row.error_class, row.message_line));
   }
 }
@@ -129,8 +129,8 @@ TEST(FaultReportTest, OverflowingFigureAloneOnItsLine) {
   Program program({.input = Input::kPipe});
   program.type("1e400\r\n");
   Outcome outcome = program.finish();
-  ASSERT_TRUE(exited_with(outcome, 1));
-  EXPECT_EQ(escaped(outcome.output), escaped(kFirstPrompt));
+  EXPECT_TRUE(exited_with(outcome, 1));
+  EXPECT_TRUE(same_bytes(outcome.output, kFirstPrompt));
   EXPECT_TRUE(is_report(outcome.error, "EOverflow", kOverflow));
 }
 
@@ -140,11 +140,11 @@ TEST(FaultReportTest, BadFigureAloneWaitsForTheSecondFigure) {
   Program program({.input = Input::kPipe});
   program.type("2,5\r\n");
   ASSERT_TRUE(program.wait_until_reading());
-  EXPECT_EQ(escaped(program.error()), escaped(""));
+  EXPECT_TRUE(same_bytes(program.error(), ""));
   program.type("20\r\n");
   Outcome outcome = program.finish();
-  ASSERT_TRUE(exited_with(outcome, 1));
-  EXPECT_EQ(escaped(outcome.output), escaped(kFirstPrompt));
+  EXPECT_TRUE(exited_with(outcome, 1));
+  EXPECT_TRUE(same_bytes(outcome.output, kFirstPrompt));
   EXPECT_TRUE(is_report(outcome.error, "EInOutError", kInvalidNumericInput));
 }
 
@@ -181,8 +181,8 @@ TEST(FaultReportTest, StandardHandlesThatFail) {
     Program program(row.setup);
     if (!row.typed.empty()) program.type(row.typed);
     Outcome outcome = program.finish();
-    ASSERT_TRUE(exited_with(outcome, 1));
-    EXPECT_EQ(escaped(outcome.output), escaped(row.expected_output));
+    EXPECT_TRUE(exited_with(outcome, 1));
+    EXPECT_TRUE(same_bytes(outcome.output, row.expected_output));
     EXPECT_TRUE(is_report(outcome.error, "EInOutError", row.message_line));
   }
 }
@@ -193,10 +193,10 @@ TEST(FaultReportTest, ReaderGoneWithShortAnswer) {
   Program program({.input = Input::kPipe, .output = Output::kGoneReader});
   program.type("2 20\r\n3 70\r\n");
   ASSERT_TRUE(program.wait_until_reading());  // the final line
-  EXPECT_EQ(escaped(program.error()), escaped(""));
+  EXPECT_TRUE(same_bytes(program.error(), ""));
   program.type("\r\n");
   Outcome outcome = program.finish();
-  ASSERT_TRUE(exited_with(outcome, 1));
+  EXPECT_TRUE(exited_with(outcome, 1));
   EXPECT_TRUE(is_report(outcome.error, "EInOutError", "I/O error 32."));
 }
 
@@ -220,15 +220,15 @@ TEST(FaultReportTest, StandardErrorClosed) {
     SCOPED_TRACE(row.name);
     Outcome outcome = run({.input_bytes = row.input, .output = row.output,
                            .error = ErrorOutput::kClosed});
-    ASSERT_TRUE(exited_with(outcome, row.exit_code));
-    EXPECT_EQ(escaped(outcome.output), escaped(row.expected_output));
+    EXPECT_TRUE(exited_with(outcome, row.exit_code));
+    EXPECT_TRUE(same_bytes(outcome.output, row.expected_output));
   }
 }
 
 TEST(FaultReportTest, DevNullAsInputIsAnEmptyInput) {
   Outcome outcome = run({.input = Input::kDevNull});
-  ASSERT_TRUE(exited_with(outcome, 1));
-  EXPECT_EQ(escaped(outcome.output), escaped(both_prompts()));
+  EXPECT_TRUE(exited_with(outcome, 1));
+  EXPECT_TRUE(same_bytes(outcome.output, both_prompts()));
   EXPECT_TRUE(is_report(outcome.error, "EInvalidOp", kInvalidOperation));
 }
 

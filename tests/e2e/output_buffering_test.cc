@@ -21,18 +21,18 @@ TEST(OutputBufferingTest, ShortOutputArrivesOnlyAtTheEnd) {
     SCOPED_TRACE(name_of(output));
     Program program({.input = Input::kPipe, .output = output});
     ASSERT_TRUE(program.wait_until_reading());
-    EXPECT_EQ(escaped(program.output()), escaped(""));
+    EXPECT_TRUE(same_bytes(program.output(), ""));
     program.type("2 20\r\n");
     ASSERT_TRUE(program.wait_until_reading());
-    EXPECT_EQ(escaped(program.output()), escaped(""));
+    EXPECT_TRUE(same_bytes(program.output(), ""));
     program.type("3 70\r\n");
     ASSERT_TRUE(program.wait_until_reading());  // the final line, after the answer
-    EXPECT_EQ(escaped(program.output()), escaped(""));
+    EXPECT_TRUE(same_bytes(program.output(), ""));
     program.type("\r\n");
     Outcome outcome = program.finish();
-    ASSERT_TRUE(exited_with(outcome, 0));
-    EXPECT_EQ(escaped(outcome.output), escaped(both_prompts() + answer_line("5.00", "50.00")));
-    EXPECT_EQ(escaped(outcome.error), escaped(""));
+    EXPECT_TRUE(exited_with(outcome, 0));
+    EXPECT_TRUE(same_bytes(outcome.output, both_prompts() + answer_line("5.00", "50.00")));
+    EXPECT_TRUE(same_bytes(outcome.error, ""));
   }
 }
 
@@ -47,15 +47,15 @@ TEST(OutputBufferingTest, LongAnswerWritesTheFirst128BytesAtOnce) {
     Program program({.input = Input::kPipe, .output = output});
     program.type("1e20 1e20\r\n");
     ASSERT_TRUE(program.wait_until_reading());
-    EXPECT_EQ(escaped(program.output()), escaped(""));
+    EXPECT_TRUE(same_bytes(program.output(), ""));
     program.type("0 0\r\n");
     ASSERT_TRUE(program.wait_until_reading());
-    EXPECT_EQ(escaped(program.output()), escaped(expected.substr(0, 128)));
+    EXPECT_TRUE(same_bytes(program.output(), expected.substr(0, 128)));
     program.end_input();
     Outcome outcome = program.finish();
-    ASSERT_TRUE(exited_with(outcome, 0));
-    EXPECT_EQ(escaped(outcome.output), escaped(expected));
-    EXPECT_EQ(escaped(outcome.error), escaped(""));
+    EXPECT_TRUE(exited_with(outcome, 0));
+    EXPECT_TRUE(same_bytes(outcome.output, expected));
+    EXPECT_TRUE(same_bytes(outcome.error, ""));
   }
 }
 
@@ -64,7 +64,7 @@ TEST(OutputBufferingTest, LongAnswerWritesTheFirst128BytesAtOnce) {
 TEST(OutputBufferingTest, DevFullFailsTheFirstPromptBeforeAnyInput) {
   Program program({.input = Input::kPipe, .output = Output::kDevFull});
   Outcome outcome = program.finish();  // no input is ever given, and the input stays open
-  ASSERT_TRUE(exited_with(outcome, 1));
+  EXPECT_TRUE(exited_with(outcome, 1));
   EXPECT_TRUE(is_report(outcome.error, "EInOutError", "I/O error 28."));  // ENOSPC
 }
 

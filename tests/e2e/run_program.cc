@@ -97,6 +97,14 @@ std::string escaped(std::string_view bytes) {
   return text + "\" (" + std::to_string(bytes.size()) + " bytes)";
 }
 
+::testing::AssertionResult same_bytes(std::string_view actual, std::string_view expected) {
+  if (actual == expected) return ::testing::AssertionSuccess();
+  std::size_t same = 0;
+  while (same < actual.size() && same < expected.size() && actual[same] == expected[same]) ++same;
+  return ::testing::AssertionFailure() << "the bytes differ from offset " << same << "\n  got      "
+                                       << escaped(actual) << "\n  expected " << escaped(expected);
+}
+
 std::string Outcome::describe() const {
   std::string text;
   switch (end) {

@@ -78,6 +78,9 @@ struct Outcome {
 // Bytes as C string literal text, so that CR, LF, NUL and code-page bytes show in messages.
 std::string escaped(std::string_view bytes);
 
+// Succeeds when the bytes are equal; otherwise shows both, escaped, and where they part.
+::testing::AssertionResult same_bytes(std::string_view actual, std::string_view expected);
+
 class Program {
  public:
   explicit Program(Setup setup);

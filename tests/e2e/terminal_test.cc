@@ -41,26 +41,26 @@ TEST_F(TerminalTest, PromptsAndAnswerAppearAsTheDialogueGoes) {
   // Nothing has been typed yet: the first prompt must come by itself, whole, and alone.
   ASSERT_TRUE(program.wait_for_output(first.size()));
   ASSERT_TRUE(program.wait_until_reading());
-  EXPECT_EQ(escaped(program.output()), escaped(first));
+  EXPECT_TRUE(same_bytes(program.output(), first));
 
   program.type("2\n");  // the volume alone: the program still wants the temperature
   ASSERT_TRUE(program.wait_until_reading());
-  EXPECT_EQ(escaped(program.output()), escaped(first));
+  EXPECT_TRUE(same_bytes(program.output(), first));
   program.type("20\n");
   ASSERT_TRUE(program.wait_for_output(second.size()));
   ASSERT_TRUE(program.wait_until_reading());
-  EXPECT_EQ(escaped(program.output()), escaped(second));
+  EXPECT_TRUE(same_bytes(program.output(), second));
 
   program.type("3 70\n");
   ASSERT_TRUE(program.wait_for_output(answered.size()));
   ASSERT_TRUE(program.wait_until_reading());  // the final Enter
-  EXPECT_EQ(escaped(program.output()), escaped(answered));
+  EXPECT_TRUE(same_bytes(program.output(), answered));
 
   program.type("\n");
   Outcome outcome = program.finish();
-  ASSERT_TRUE(exited_with(outcome, 0));
-  EXPECT_EQ(escaped(outcome.output), escaped(answered));
-  EXPECT_EQ(escaped(outcome.error), escaped(""));
+  EXPECT_TRUE(exited_with(outcome, 0));
+  EXPECT_TRUE(same_bytes(outcome.output, answered));
+  EXPECT_TRUE(same_bytes(outcome.error, ""));
 }
 
 TEST_F(TerminalTest, FaultsEndTheRunAtOnce) {
@@ -81,8 +81,8 @@ TEST_F(TerminalTest, FaultsEndTheRunAtOnce) {
     ASSERT_TRUE(program.wait_for_output(kTerminalFirstPrompt.size()));
     program.type(row.typed);
     Outcome outcome = program.finish();
-    ASSERT_TRUE(exited_with(outcome, 1));
-    EXPECT_EQ(escaped(outcome.output), escaped(kTerminalFirstPrompt));
+    EXPECT_TRUE(exited_with(outcome, 1));
+    EXPECT_TRUE(same_bytes(outcome.output, kTerminalFirstPrompt));
     EXPECT_TRUE(is_report(outcome.error, row.error_class, row.message_line));
   }
 }
