@@ -1,0 +1,128 @@
+#include "errors/report.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "errors/message_format.h"
+
+namespace mixcalc::errors {
+namespace {
+
+std::string format(const char* format, std::initializer_list<FormatArg> args,
+                   std::size_t capacity = 256) {
+  std::string out(capacity, '\0');
+  const std::size_t length = format_message(out.data(), capacity, format, args);
+  EXPECT_EQ(out[length], '\0');
+  out.resize(length);
+  return out;
+}
+
+struct FormatCase {
+  const char* format;
+  std::initializer_list<FormatArg> args;
+  const char* expected;
+};
+
+TEST(MessageFormatTest, Directives) {
+  const std::uintptr_t big = 0x7FFC12345678;
+  const FormatCase cases[] = {
+      {"I/O error %d", {std::int32_t{104}}, "I/O error 104"},
+      {"%d", {std::int32_t{-5}}, "-5"},
+      {"%d", {std::int32_t{0}}, "0"},
+      {"%d", {std::int32_t{-2147483647 - 1}}, "-2147483648"},
+      {"External exception %x", {std::uint32_t{0xC000001D}}, "External exception C000001D"},
+      {"%x", {std::uint32_t{255}}, "FF"},
+      {"%x", {std::uint32_t{0}}, "0"},
+      {"at %p.", {std::uintptr_t{0x12AB0}}, "at 00012AB0."},
+      {"%p", {std::uintptr_t{0}}, "00000000"},
+      {"%p", {big}, "7FFC12345678"},  // an address wider than 32 bits keeps all its digits
+      {"'%s' %s", {"mixcalc", ""}, "'mixcalc' "},
+      {"100%% %q %", {}, "100%% %q %"},
+      {"%s and %s", {"one"}, "one and %s"},
+      {"a\r\nb", {}, "a\r\nb"},
+  };
+  for (const FormatCase& c : cases) {
+    SCOPED_TRACE(c.format);
+    EXPECT_EQ(format(c.format, c.args), c.expected);
+  }
+}
+
+TEST(MessageFormatTest, StopsAtCapacity) {
+  EXPECT_EQ(format("%s!", {"abcdef"}, 5), "abcd");
+  EXPECT_EQ(format("%p", {std::uintptr_t{0x1234}}, 4), "000");
+}
+
+TEST(ReportTest, TwoLinesWithEndMark) {
+  struct Case {
+    const char* message;
+    const char* second_line;
+  };
+  const Case cases[] = {
+      {"Invalid numeric input", "Invalid numeric input.\r\n"},
+      {"Already ends.", "Already ends.\r\n"},
+      {"", "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    char out[kMaxReportLength + 1];
+    const std::size_t length = build_report(out, "EInOutError", "mixcalc", 0x1A2B, c.message);
+    EXPECT_EQ(std::string(out, length),
+              std::string("Exception EInOutError in module mixcalc at 00001A2B.\r\n") +
+                  c.second_line);
+  }
+}
+
+TEST(ReportTest, CutAt1024Characters) {
+  const std::string module(2000, 'm');
+  char out[kMaxReportLength + 1];
+  const std::size_t length = build_report(out, "EOverflow", module.c_str(), 0, "x");
+  EXPECT_EQ(length, kMaxReportLength);
+  EXPECT_EQ(std::string(out, length), "Exception EOverflow in module " + module.substr(0, 994));
+}
+
+TEST(ReportTest, RuntimeErrorLine) {
+  char out[32];
+  EXPECT_EQ(build_runtime_error_line(out, 203, 0x12AB0), 29u);
+  EXPECT_STREQ(out, "Runtime error 203 at 00012AB0");
+  build_runtime_error_line(out, 255, 0x7FFC1234ABCD);
+  EXPECT_STREQ(out, "Runtime error 255 at 1234ABCD");
+}
+
+bool shift_jis_lead(std::uint8_t byte) { return (byte >= 0x81 && byte <= 0x9F) || byte >= 0xE0; }
+
+TEST(ModuleNameTest, FileNameAfterTheLastSeparator) {
+  struct Case {
+    std::string path;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"C:\\tools\\mixcalc.exe", "mixcalc.exe"},
+      {"/usr/local/bin/mixcalc", "mixcalc"},
+      {"mixcalc", "mixcalc"},
+      {"dir\\", ""},
+      {"C:\\\x83\\x.exe", "x.exe"},  // without a lead-byte rule every backslash separates
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    char name[kModulePathCapacity];
+    extract_module_name(c.path.c_str(), name, sizeof name);
+    EXPECT_EQ(name, c.name);
+  }
+}
+
+TEST(ModuleNameTest, SecondByteOfADoubleByteCharacterIsNoSeparator) {
+  char name[kModulePathCapacity];
+  extract_module_name("C:\\dir\\\x83\\x.exe", name, sizeof name, shift_jis_lead);
+  EXPECT_STREQ(name, "\x83\\x.exe");
+}
+
+TEST(ModuleNameTest, CutTo260Characters) {
+  const std::string path = "/tmp/" + std::string(300, 'n');
+  char name[kModulePathCapacity];
+  extract_module_name(path.c_str(), name, sizeof name);
+  EXPECT_EQ(std::string(name), std::string(260, 'n'));
+}
+
+}  // namespace
+}  // namespace mixcalc::errors
