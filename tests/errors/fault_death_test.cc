@@ -1,0 +1,150 @@
+// Faults of the process, caught by the real platform layer and reported by the real handler.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "errors/error_termination.h"
+#include "platform/platform.h"
+#include "platform/x87.h"
+
+namespace mixcalc::errors {
+namespace {
+
+// The report's first line for `class_name`, with whatever module and offset, and its message.
+std::string report_pattern(const std::string& class_name, const std::string& message) {
+  return "^Exception " + class_name + " in module [^ ]+ at [0-9A-F]{8}\\.\r\n" + message +
+         "\r\n\r\n$";
+}
+
+volatile int recursion_limit = 1 << 30;
+volatile std::uintptr_t bad_read_address = 0x10;
+volatile std::uintptr_t bad_write_address = 0x20;
+
+[[gnu::noinline]] int recurse(int depth) {
+  if (depth > recursion_limit) return 0;
+  volatile char frame[4096];
+  frame[0] = static_cast<char>(depth);
+  return recurse(depth + 1) + frame[0];
+}
+
+void read_bad_pointer() {
+  static_cast<void>(*reinterpret_cast<volatile int*>(bad_read_address));
+}
+void write_bad_pointer() { *reinterpret_cast<volatile int*>(bad_write_address) = 1; }
+void overflow_stack() { static_cast<void>(recurse(0)); }
+void divide_integer_by_zero() {
+  volatile int zero = 0;
+  volatile int seven = 7;  // 1 / x is compiled without a division
+  volatile int result = seven / zero;
+  static_cast<void>(result);
+}
+void execute_undefined_instruction() { __builtin_trap(); }
+void execute_privileged_instruction() { asm volatile("hlt"); }
+void divide_zero_by_zero() {
+  volatile long double zero = 0;
+  platform::store_double(zero / zero);
+}
+void divide_one_by_zero() {
+  volatile long double zero = 0;
+  platform::store_double(1 / zero);
+}
+void store_too_large() {
+  volatile long double huge = 1e400L;
+  platform::store_double(huge);
+}
+
+struct FaultCase {
+  const char* name;
+  void (*fault)();
+  const char* class_name;
+  const char* message;
+  int runtime_error;
+};
+
+const FaultCase kFaultCases[] = {
+    {"read", read_bad_pointer, "EAccessViolation",
+     "Access violation at address [0-9A-F]{8,} in module 'errors_fault_test'\\. "
+     "Read of address 00000010\\.",
+     216},
+    {"write", write_bad_pointer, "EAccessViolation",
+     "Access violation at address [0-9A-F]{8,} in module 'errors_fault_test'\\. "
+     "Write of address 00000020\\.",
+     216},
+    {"stack", overflow_stack, "EStackOverflow", "Stack overflow\\.", 202},
+    {"idiv", divide_integer_by_zero, "EDivByZero", "Division by zero\\.", 200},
+    {"ud2", execute_undefined_instruction, "EExternalException", "External exception C000001D\\.",
+     255},
+    {"hlt", execute_privileged_instruction, "EPrivilege", "Privileged instruction\\.", 218},
+    {"0/0", divide_zero_by_zero, "EInvalidOp", "Invalid floating point operation\\.", 207},
+    {"1/0", divide_one_by_zero, "EZeroDivide", "Floating point division by zero\\.", 200},
+    {"store", store_too_large, "EOverflow", "Floating point overflow\\.", 205},
+};
+
+TEST(FaultDeathTest, EachFaultIsReportedWithItsClassAndMessage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const FaultCase& c : kFaultCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          start_run();
+          c.fault();
+        },
+        ::testing::ExitedWithCode(1), report_pattern(c.class_name, c.message));
+  }
+}
+
+// Before set-up the shorter runtime error line stands in for the report, on standard output.
+TEST(FaultDeathTest, BeforeSetUpAFaultGivesTheRuntimeErrorLine) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const FaultCase& c : kFaultCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          dup2(2, 1);  // so that the death test sees standard output
+          platform::install_fault_handler(handle_fault);
+          platform::reset_x87(platform::kControlWord);
+          c.fault();
+        },
+        ::testing::ExitedWithCode(c.runtime_error),
+        "^Runtime error " + std::to_string(c.runtime_error) + " at [0-9A-F]{8}\r\n$");
+  }
+}
+
+TEST(FaultDeathTest, FailedAllocationIsOutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reports a huge allocation itself";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        start_run();
+        volatile std::size_t huge = std::size_t{1} << 46;
+        char* block = new char[huge];
+        block[0] = 1;
+      },
+      ::testing::ExitedWithCode(1), report_pattern("EOutOfMemory", "Out of memory\\."));
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        volatile std::size_t huge = std::size_t{1} << 46;
+        char* block = new char[huge];
+        block[0] = 1;
+      },
+      ::testing::ExitedWithCode(203), "^Runtime error 203 at [0-9A-F]{8}\r\n$");
+#endif
+}
+
+TEST(FaultDeathTest, ControlWordIsLoadedAtStart) {
+  EXPECT_EXIT(
+      {
+        start_run();
+        const std::uint16_t word = platform::read_x87_control_word();
+        // Bit 6 is reserved and reads back as 1 on some processors.
+        _exit((word & ~0x40) == platform::kControlWord ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace mixcalc::errors
