@@ -1,0 +1,120 @@
+// The whole run against the scripted platform: what reaches each device, write by write.
+#include "dialogue/mixing_dialogue.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/input_stream.h"
+#include "console/io_status.h"
+#include "console/output_stream.h"
+#include "errors/error_termination.h"
+#include "platform/x87.h"
+#include "tests/support/scripted_platform.h"
+
+namespace mixcalc::dialogue {
+namespace {
+
+using platform::DeviceKind;
+using testing::scripted_platform;
+using Writes = std::vector<std::string>;
+
+const std::string kFirstPrompt =
+    "\xC2\xE2\xE5\xE4\xE8\xF2\xE5 \xEE\xE1\xFA\xE5\xEC \xE8 "
+    "\xF2\xE5\xEC\xEF\xE5\xF0\xE0\xF2\xF3\xF0\xF3 1\xE9 \xE6\xE8\xE4\xEA\xEE\xF1\xF2\xE8: ";
+const std::string kSecondPrompt =
+    "\xC2\xE2\xE5\xE4\xE8\xF2\xE5 \xEE\xE1\xFA\xE5\xEC \xE8 "
+    "\xF2\xE5\xEC\xEF\xE5\xF0\xE0\xF2\xF3\xF0\xF3 2\xE9 \xE6\xE8\xE4\xEA\xEE\xF1\xF2\xE8: ";
+
+class MixingDialogueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::reset_scripted_platform();
+    console::take_io_status();
+    console::standard_input() = console::InputStream{};
+    console::standard_output() = console::OutputStream{};
+  }
+  void TearDown() override {
+    errors::tear_down_error_handling();
+    platform::reset_x87(0x037F);
+  }
+
+  // Runs the program on `input`; returns its exit code.
+  int run(const std::string& input) {
+    scripted_platform().reads = {{input}};
+    try {
+      run_program();
+    } catch (const testing::ScriptedExit& exit) {
+      return exit.exit_code;
+    }
+    ADD_FAILURE() << "the program returned";
+    return -1;
+  }
+  const Writes& writes() { return scripted_platform().output_writes; }
+};
+
+TEST_F(MixingDialogueTest, OnAConsoleEachStatementIsWrittenOutAtItsEnd) {
+  scripted_platform().output_kind = DeviceKind::kCharacter;
+  EXPECT_EQ(run("2 20\r\n3 70\r\n\r\n"), 0);
+  EXPECT_EQ(writes(), (Writes{kFirstPrompt, kSecondPrompt, "v= 5.00; t= 50.00\r\n"}));
+  EXPECT_EQ(scripted_platform().code_pages_set, (std::vector<std::uint32_t>{1251, 1251}));
+  EXPECT_EQ(scripted_platform().error_bytes, "");
+}
+
+TEST_F(MixingDialogueTest, OnAFileEverythingIsWrittenOutAtTheEnd) {
+  EXPECT_EQ(run("2\n20\n3 70 99 99\n"), 0);
+  EXPECT_EQ(writes(), Writes{kFirstPrompt + kSecondPrompt + "v= 5.00; t= 50.00\r\n"});
+}
+
+TEST_F(MixingDialogueTest, ALongAnswerLineFillsTheBufferDuringItsStatement) {
+  // 3e20 + 1e20 = 4e20 and a 24-digit temperature make a 58-byte answer line: 140 bytes in all.
+  EXPECT_EQ(run("3e20 1e22\n1e20 1e22\n\n"), 0);
+  const std::string answer = "v= 400000000000000000000.00; t= 10000000000000000000000.00\r\n";
+  const std::string all = kFirstPrompt + kSecondPrompt + answer;
+  EXPECT_EQ(writes(), (Writes{all.substr(0, 128), all.substr(128)}));
+}
+
+TEST_F(MixingDialogueTest, AFailedFirstPromptEndsTheRunAfterItsStatement) {
+  scripted_platform().output_kind = DeviceKind::kCharacter;
+  scripted_platform().output_write_errors = {28};
+  EXPECT_EQ(run("2 20\n3 70\n\n"), 1);
+  EXPECT_TRUE(writes().empty());
+  EXPECT_NE(scripted_platform().error_bytes.find(".\r\nI/O error 28.\r\n\r\n"), std::string::npos);
+  EXPECT_EQ(scripted_platform().read_calls, 0);
+}
+
+TEST_F(MixingDialogueTest, AFailedFinalWriteOutIsReported) {
+  scripted_platform().output_write_errors = {32};
+  EXPECT_EQ(run("2 20\n3 70\n\n"), 1);
+  EXPECT_TRUE(writes().empty());
+  EXPECT_NE(scripted_platform().error_bytes.find("EInOutError"), std::string::npos);
+  EXPECT_NE(scripted_platform().error_bytes.find(".\r\nI/O error 32.\r\n\r\n"), std::string::npos);
+}
+
+TEST_F(MixingDialogueTest, AFailedWriteOutInTheAnswerLineIsFoundAfterTheWholeLine) {
+  scripted_platform().output_kind = DeviceKind::kCharacter;
+  scripted_platform().output_write_errors = {0, 0, 5};
+  EXPECT_EQ(run("2 20\n3 70\n\n"), 1);
+  EXPECT_EQ(writes(), (Writes{kFirstPrompt, kSecondPrompt}));
+  EXPECT_NE(scripted_platform().error_bytes.find(".\r\nFile access denied.\r\n\r\n"),
+            std::string::npos);
+}
+
+TEST_F(MixingDialogueTest, ABadFigureIsFoundAfterTheWholeReadStatement) {
+  scripted_platform().output_kind = DeviceKind::kCharacter;
+  EXPECT_EQ(run("2,5\n20\n"), 1);
+  EXPECT_EQ(writes(), Writes{kFirstPrompt});
+  EXPECT_NE(scripted_platform().error_bytes.find("Invalid numeric input."), std::string::npos);
+  // The read statement went on to its second figure and its line skip: all input was taken.
+  EXPECT_EQ(console::standard_input().take_byte(), console::InputStream::kEndOfInput);
+}
+
+TEST_F(MixingDialogueTest, NoStandardOutputIsReportedAs105) {
+  scripted_platform().output_bind_failures = 1000;
+  EXPECT_EQ(run("2 20\n3 70\n\n"), 1);
+  EXPECT_NE(scripted_platform().error_bytes.find(".\r\nI/O error 105.\r\n\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace mixcalc::dialogue
