@@ -1,8 +1,7 @@
 // The platform interface on Win32. System codes are GetLastError values, faults arrive through the
 // process's unhandled-exception filter with their own exception codes.
-#include "platform/platform.h"
-
 #include "platform/fault_codes.h"
+#include "platform/platform.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -175,9 +174,7 @@ void convert_ansi_to_oem(char* text) {
 
 bool is_lead_byte(std::uint8_t byte) { return IsDBCSLeadByte(byte) != 0; }
 
-void exit_process(int exit_code) {
-  ExitProcess(static_cast<UINT>(exit_code));
-}
+void exit_process(int exit_code) { ExitProcess(static_cast<UINT>(exit_code)); }
 
 void install_fault_handler(FaultHandler handler) {
   installed_handler = handler;

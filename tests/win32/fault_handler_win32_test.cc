@@ -58,7 +58,8 @@ void print_fault(const FaultRecord& fault) {
   out = append_hex(out, fault.address);
   out = append_text(out, "\n");
   DWORD written = 0;
-  WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, static_cast<DWORD>(out - line), &written, nullptr);
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, static_cast<DWORD>(out - line), &written,
+            nullptr);
   ExitProcess(kHandledExit);
 }
 
@@ -87,7 +88,8 @@ volatile std::uintptr_t low_address_base = 0;
   (void)quotient;
 }
 
-// Far more frames than any stack holds; the bound only hides the endless recursion from the compiler.
+// Far more frames than any stack holds; the bound only hides the endless recursion from the
+// compiler.
 volatile int recursion_limit = 1 << 30;
 
 [[gnu::noinline]] int recurse_deeply(int depth) {
@@ -140,7 +142,8 @@ const FaultCase kFaultCases[] = {
     {"x87 division by zero", x87_divide_by_zero, "code=C000008E .*module=own"},
     {"x87 invalid operation", x87_zero_by_zero, "code=C0000090 .*module=own"},
     {"x87 overflow on storing a double", x87_store_overflow, "code=C0000091 .*module=own"},
-    {"unlisted code raised on purpose", raise_unlisted_code, "code=E0001234 info=2:71,72 module=other"},
+    {"unlisted code raised on purpose", raise_unlisted_code,
+     "code=E0001234 info=2:71,72 module=other"},
 };
 
 TEST(FaultHandlerWin32DeathTest, HandlerGetsTheSystemRecord) {
@@ -171,7 +174,8 @@ TEST(FaultHandlerWin32DeathTest, RaisedFaultGoesToTheHandlerAsGiven) {
         install_fault_handler(print_fault);
         raise_fault(fault);
       },
-      ::testing::ExitedWithCode(kHandledExit), "code=E0494F45 info=2:68,0 module=none address=1A2B3C");
+      ::testing::ExitedWithCode(kHandledExit),
+      "code=E0494F45 info=2:68,0 module=none address=1A2B3C");
 }
 
 TEST(FaultHandlerWin32DeathTest, RaisedFaultWithoutHandlerEndsLikeAnUnhandledException) {

@@ -59,7 +59,8 @@ void call_through_null_pointer() {
 
 void raise_unlisted_code() { RaiseException(kUnlistedCode, 0, 0, nullptr); }
 
-// Far more frames than any stack holds; the bound only hides the endless recursion from the compiler.
+// Far more frames than any stack holds; the bound only hides the endless recursion from the
+// compiler.
 volatile int recursion_limit = 1 << 30;
 
 [[gnu::noinline]] int recurse_deeply(int depth) {
@@ -86,51 +87,14 @@ const Trigger kTriggers[] = {
     {"stack", overflow_stack},
 };
 
-struct ChildRun {
-  DWORD exit_code;
-  std::string out;
-  std::string err;
-};
+using win32_test::ReportParts;
+using win32_test::split_report;
+using win32_test::visible;
 
-ChildRun run_child(const char* trigger) {
+win32_test::ProcessRun run_child(const char* trigger) {
   char program[MAX_PATH + 1];
   GetModuleFileNameA(nullptr, program, sizeof program);
-  std::string command = std::string("\"") + program + "\" --trigger " + trigger;
-
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE out_read = nullptr, out_write = nullptr, err_read = nullptr, err_write = nullptr;
-  CreatePipe(&out_read, &out_write, &inherit, 0);
-  CreatePipe(&err_read, &err_write, &inherit, 0);
-  SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
-  SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
-  win32_test::OwnedHandle input(CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                            &inherit, OPEN_EXISTING, 0, nullptr));
-  win32_test::OwnedHandle out_reader(out_read), err_reader(err_read);
-  win32_test::PipeDrain out_drain(out_read), err_drain(err_read);
-
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = input.get();
-  startup.hStdOutput = out_write;
-  startup.hStdError = err_write;
-  PROCESS_INFORMATION process{};
-  const BOOL started = CreateProcessA(program, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                     nullptr, &startup, &process);
-  CloseHandle(out_write);
-  CloseHandle(err_write);
-  ChildRun run{0xFFFFFFFF, {}, {}};
-  if (started) {
-    WaitForSingleObject(process.hProcess, INFINITE);
-    GetExitCodeProcess(process.hProcess, &run.exit_code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-  }
-  const std::vector<std::uint8_t> out = out_drain.finish();
-  const std::vector<std::uint8_t> err = err_drain.finish();
-  run.out.assign(out.begin(), out.end());
-  run.err.assign(err.begin(), err.end());
-  return run;
+  return win32_test::run_process(program, std::string("--trigger ") + trigger, {});
 }
 
 // Upper-case hexadecimal, at least eight digits.
@@ -144,13 +108,6 @@ std::uintptr_t address_of(const void* code) { return reinterpret_cast<std::uintp
 
 std::uintptr_t offset_in_program(const void* code) {
   return address_of(code) - address_of(GetModuleHandleA(nullptr));
-}
-
-// Shows CR and LF, so that a difference in line ends is visible in a failure.
-std::string visible(const std::string& text) {
-  std::string shown;
-  for (char c : text) shown += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n\n") : std::string(1, c);
-  return shown;
 }
 
 TEST(FaultReportWin32, ProgramIsNamedAsTheReportsExpect) {
@@ -169,16 +126,14 @@ TEST(FaultReportWin32, ReportsNameTheFaultExactly) {
   const std::uintptr_t read_at = address_of(reinterpret_cast<const void*>(fault_by_read));
   const std::uintptr_t write_at = address_of(reinterpret_cast<const void*>(fault_by_write));
   const Case cases[] = {
-      {"read",
-       "Exception EAccessViolation in module mixcalc.exe at " +
-           hex8(offset_in_program(reinterpret_cast<const void*>(fault_by_read))) + ".\r\n" +
-           "Access violation at address " + hex8(read_at) +
-           " in module 'mixcalc.exe'. Read of address 00000010.\r\n\r\n"},
-      {"write",
-       "Exception EAccessViolation in module mixcalc.exe at " +
-           hex8(offset_in_program(reinterpret_cast<const void*>(fault_by_write))) + ".\r\n" +
-           "Access violation at address " + hex8(write_at) +
-           " in module 'mixcalc.exe'. Write of address 00000020.\r\n\r\n"},
+      {"read", "Exception EAccessViolation in module mixcalc.exe at " +
+                   hex8(offset_in_program(reinterpret_cast<const void*>(fault_by_read))) + ".\r\n" +
+                   "Access violation at address " + hex8(read_at) +
+                   " in module 'mixcalc.exe'. Read of address 00000010.\r\n\r\n"},
+      {"write", "Exception EAccessViolation in module mixcalc.exe at " +
+                    hex8(offset_in_program(reinterpret_cast<const void*>(fault_by_write))) +
+                    ".\r\n" + "Access violation at address " + hex8(write_at) +
+                    " in module 'mixcalc.exe'. Write of address 00000020.\r\n\r\n"},
       // Address 0 lies in no module: the program's name and a field of 0 stand in for it, and the
       // execute access reads as "Write".
       {"null-call",
@@ -187,51 +142,18 @@ TEST(FaultReportWin32, ReportsNameTheFaultExactly) {
       {"division", "Exception EDivByZero in module mixcalc.exe at " +
                        hex8(offset_in_program(division_instruction)) +
                        ".\r\nDivision by zero.\r\n\r\n"},
-      {"illegal", "Exception EExternalException in module mixcalc.exe at " +
-                      hex8(offset_in_program(
-                          reinterpret_cast<const void*>(fault_by_illegal_instruction))) +
-                      ".\r\nExternal exception C000001D.\r\n\r\n"},
+      {"illegal",
+       "Exception EExternalException in module mixcalc.exe at " +
+           hex8(offset_in_program(reinterpret_cast<const void*>(fault_by_illegal_instruction))) +
+           ".\r\nExternal exception C000001D.\r\n\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.trigger);
-    const ChildRun run = run_child(c.trigger);
+    const win32_test::ProcessRun run = run_child(c.trigger);
     EXPECT_EQ(run.exit_code, 1u);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, c.err) << visible(run.err);
   }
-}
-
-// Splits "Exception <class> in module <module> at <8 hex digits>.\r\n<line 2>\r\n\r\n".
-struct ReportParts {
-  std::string class_name;
-  std::string module;
-  std::uintptr_t address_field = 0;
-  std::string second_line;
-};
-
-bool split_report(const std::string& err, ReportParts* parts) {
-  const std::string head = "Exception ";
-  const std::size_t first_end = err.find("\r\n");
-  if (err.compare(0, head.size(), head) != 0 || first_end == std::string::npos) return false;
-  const std::string first = err.substr(0, first_end);
-  const std::size_t in_module = first.find(" in module ");
-  const std::size_t at = first.rfind(" at ");
-  if (in_module == std::string::npos || at == std::string::npos || at < in_module) return false;
-  const std::string field = first.substr(at + 4);
-  if (field.size() != 9 || field.back() != '.') return false;
-  for (std::size_t i = 0; i < 8; ++i) {
-    if (std::strchr("0123456789ABCDEF", field[i]) == nullptr) return false;
-  }
-  parts->class_name = first.substr(head.size(), in_module - head.size());
-  parts->module = first.substr(in_module + 11, at - in_module - 11);
-  parts->address_field = std::strtoull(field.substr(0, 8).c_str(), nullptr, 16);
-  const std::string tail = "\r\n\r\n";
-  if (err.size() < first_end + 2 + tail.size() ||
-      err.compare(err.size() - tail.size(), tail.size(), tail) != 0) {
-    return false;
-  }
-  parts->second_line = err.substr(first_end + 2, err.size() - first_end - 2 - tail.size());
-  return true;
 }
 
 TEST(FaultReportWin32, UnlistedCodeRaisedOnPurposeIsAnExternalException) {
@@ -246,7 +168,7 @@ TEST(FaultReportWin32, UnlistedCodeRaisedOnPurposeIsAnExternalException) {
   const char* name = std::strrchr(path, '\\');
   ASSERT_NE(name, nullptr);
 
-  const ChildRun run = run_child("unlisted");
+  const win32_test::ProcessRun run = run_child("unlisted");
   EXPECT_EQ(run.exit_code, 1u);
   EXPECT_EQ(run.out, "");
   ReportParts parts;
@@ -259,7 +181,7 @@ TEST(FaultReportWin32, UnlistedCodeRaisedOnPurposeIsAnExternalException) {
 }
 
 TEST(FaultReportWin32, StackOverflowIsReported) {
-  const ChildRun run = run_child("stack");
+  const win32_test::ProcessRun run = run_child("stack");
   EXPECT_EQ(run.exit_code, 1u);
   EXPECT_EQ(run.out, "");
   ReportParts parts;

@@ -277,7 +277,8 @@ std::string lower(std::string text) {
 }
 
 bool ends_with(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 TEST(FindModuleWin32, ProgramAndSystemLibraryHoldTheirCode) {
@@ -346,7 +347,8 @@ TEST(ModulePathWin32, CutToCapacityAndTerminated) {
   ASSERT_GT(length, 8u);
   const auto address = reinterpret_cast<std::uintptr_t>(&win32_test::create_temp_file);
 
-  for (std::size_t capacity : {std::size_t{1}, std::size_t{2}, std::size_t{8}, length, length + 1}) {
+  for (std::size_t capacity :
+       {std::size_t{1}, std::size_t{2}, std::size_t{8}, length, length + 1}) {
     SCOPED_TRACE(capacity);
     const std::string expected(full, std::min(length, capacity - 1));
     std::vector<char> path(capacity + 4, '#');
