@@ -1,10 +1,10 @@
 // Whole runs that end normally: what the user types, in every form the input may take, and the
 // exact bytes of the answer.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "expected_texts.h"
 #include "run_program.h"
@@ -45,13 +45,22 @@ const std::vector<NormalRun>& normal_runs() {
       {"bytes after the final line are never read", "2 20\r\n3 70\r\n\r\n1,5 x\r\n", "5.00",
        "50.00"},
       // 0x1A is the end of input wherever it stands; 70 after it is never read.
-      {"0x1A inside the data", "2 20\r\n3\x1A" "70\r\n\r\n", "5.00", "8.00"},
-      {"0x1A before the second liquid", "2 20\r\n\x1A" "3 70\r\n\r\n", "2.00", "20.00"},
+      {"0x1A inside the data",
+       "2 20\r\n3\x1A"
+       "70\r\n\r\n",
+       "5.00", "8.00"},
+      {"0x1A before the second liquid",
+       "2 20\r\n\x1A"
+       "3 70\r\n\r\n",
+       "2.00", "20.00"},
       {"infinite temperature", "2 20\r\n3 1e5120\r\n\r\n", "5.00", "+Inf"},
       {"negative infinite temperature", "2 20\r\n3 -1e5120\r\n\r\n", "5.00", "-Inf"},
       {"tiny figures become zero", "2 20\r\n3 1e-5120\r\n\r\n", "5.00", "8.00"},
       {"NUL and control bytes are blanks",
-       "\0 2\0\x1F" "20\r\n\x02 3\x0B" "70\0\xFF\xFE\r\n\r\n"s, "5.00", "50.00"},
+       "\0 2\0\x1F"
+       "20\r\n\x02 3\x0B"
+       "70\0\xFF\xFE\r\n\r\n"s,
+       "5.00", "50.00"},
       {"binary bytes after the figures", "2 20 \xFF\x80\0\x7F\x1B[0m\r\n3 70\r\n\r\n"s, "5.00",
        "50.00"},
       // Only the first 64 digits form a figure: 0...02, then 000020 is the next one.
@@ -64,8 +73,7 @@ const std::vector<NormalRun>& normal_runs() {
       {"a very long line of blanks before the figures",
        std::string(1 << 20, ' ') + "2 20\r\n3 70\r\n\r\n", "5.00", "50.00"},
       {"a halfway figure rounds up", "1 0.125\r\n0 0\r\n\r\n", "1.00", "0.13"},
-      {"rounding up carries into the integer part", "1 99.995\r\n0 0\r\n\r\n", "1.00",
-       "100.00"},
+      {"rounding up carries into the integer part", "1 99.995\r\n0 0\r\n\r\n", "1.00", "100.00"},
       {"a negative figure that rounds to zero", "1 -0.004\r\n0 0\r\n\r\n", "1.00", "-0.00"},
       {"large figures", "1e20 1e20\r\n0 0\r\n\r\n", "100000000000000000000.00",
        "100000000000000000000.00"},
@@ -93,7 +101,8 @@ TEST(DialogueTest, NormalRunsWriteBothPromptsAndTheAnswer) {
       Outcome outcome =
           run({.input = plumbing.input, .input_bytes = row.input, .output = plumbing.output});
       EXPECT_TRUE(exited_with(outcome, 0));
-      EXPECT_TRUE(same_bytes(outcome.output, both_prompts() + answer_line(row.volume, row.temperature)));
+      EXPECT_TRUE(
+          same_bytes(outcome.output, both_prompts() + answer_line(row.volume, row.temperature)));
       EXPECT_TRUE(same_bytes(outcome.error, ""));
     }
   }
@@ -138,8 +147,7 @@ TEST(DialogueTest, WaitsForTheFinalLineAfterTheAnswer) {
 }
 
 TEST(DialogueTest, DevNullAsOutputTakesEverything) {
-  Outcome outcome =
-      run({.input_bytes = "2 20\r\n3 70\r\n\r\n", .output = Output::kDevNull});
+  Outcome outcome = run({.input_bytes = "2 20\r\n3 70\r\n\r\n", .output = Output::kDevNull});
   EXPECT_TRUE(exited_with(outcome, 0));
   EXPECT_TRUE(same_bytes(outcome.error, ""));
 }

@@ -4,9 +4,7 @@
 
 namespace mixcalc::e2e {
 
-std::string both_prompts() {
-  return std::string(kFirstPrompt) + std::string(kSecondPrompt);
-}
+std::string both_prompts() { return std::string(kFirstPrompt) + std::string(kSecondPrompt); }
 
 std::string answer_line(std::string_view volume, std::string_view temperature) {
   return "v= " + std::string(volume) + "; t= " + std::string(temperature) + "\r\n";
@@ -14,8 +12,7 @@ std::string answer_line(std::string_view volume, std::string_view temperature) {
 
 ::testing::AssertionResult is_report(std::string_view error, std::string_view error_class,
                                      std::string_view message_line) {
-  const std::string head =
-      "Exception " + std::string(error_class) + " in module mixcalc at ";
+  const std::string head = "Exception " + std::string(error_class) + " in module mixcalc at ";
   const std::string tail = ".\r\n" + std::string(message_line) + "\r\n\r\n";
   constexpr std::size_t kAddressDigits = 8;
   auto failure = [&] {

@@ -2,10 +2,10 @@
 #ifndef MIXCALC_TESTS_E2E_EXPECTED_TEXTS_H_
 #define MIXCALC_TESTS_E2E_EXPECTED_TEXTS_H_
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
-
-#include <gtest/gtest.h>
 
 namespace mixcalc::e2e {
 
@@ -21,8 +21,10 @@ static_assert(kFirstPrompt.size() == 41 && kSecondPrompt.size() == 41);
 
 // The prompts as a terminal receives them: the same characters in UTF-8, which is how a Linux
 // terminal shows them. Nothing else the program writes differs between a terminal and a file.
-inline constexpr std::string_view kTerminalFirstPrompt = "Введите объем и температуру 1й жидкости: ";
-inline constexpr std::string_view kTerminalSecondPrompt = "Введите объем и температуру 2й жидкости: ";
+inline constexpr std::string_view kTerminalFirstPrompt =
+    "Введите объем и температуру 1й жидкости: ";
+inline constexpr std::string_view kTerminalSecondPrompt =
+    "Введите объем и температуру 2й жидкости: ";
 static_assert(kTerminalFirstPrompt.size() == 74 && kTerminalSecondPrompt.size() == 74);
 
 // Both prompts, as a file or pipe holds them once the second one has been written.

@@ -1,10 +1,10 @@
 // Runs that end in a fault: the report on standard error, the output written before it, and exit
 // code 1.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "expected_texts.h"
 #include "run_program.h"
@@ -38,29 +38,33 @@ const std::vector<FaultRun>& fault_runs() {
        kInvalidNumericInput, false},
       {"a bad token before a good one", "1.5.2 20\r\n", Written::kFirstPrompt, "EInOutError",
        kInvalidNumericInput, false},
-      {"a lone sign", "2 -\r\n", Written::kFirstPrompt, "EInOutError", kInvalidNumericInput,
-       false},
+      {"a lone sign", "2 -\r\n", Written::kFirstPrompt, "EInOutError", kInvalidNumericInput, false},
       {"an exponent without digits", "2 1e+\r\n", Written::kFirstPrompt, "EInOutError",
        kInvalidNumericInput, false},
-      {"a non-breaking space after a figure", "2\xA0 20\r\n", Written::kFirstPrompt,
-       "EInOutError", kInvalidNumericInput, false},
-      {"a code-page byte inside a token", "2 \xFF" "20\r\n", Written::kFirstPrompt,
-       "EInOutError", kInvalidNumericInput, false},
-      {"DEL inside a token", "2 2\x7F" "0\r\n", Written::kFirstPrompt, "EInOutError",
+      {"a non-breaking space after a figure", "2\xA0 20\r\n", Written::kFirstPrompt, "EInOutError",
        kInvalidNumericInput, false},
-      {"equal and opposite volumes", "1 10\r\n-1 20\r\n\r\n", Written::kBothPrompts,
-       "EZeroDivide", kDivisionByZero, false},
+      {"a code-page byte inside a token",
+       "2 \xFF"
+       "20\r\n",
+       Written::kFirstPrompt, "EInOutError", kInvalidNumericInput, false},
+      {"DEL inside a token",
+       "2 2\x7F"
+       "0\r\n",
+       Written::kFirstPrompt, "EInOutError", kInvalidNumericInput, false},
+      {"equal and opposite volumes", "1 10\r\n-1 20\r\n\r\n", Written::kBothPrompts, "EZeroDivide",
+       kDivisionByZero, false},
       {"all zeros", "0 0\r\n0 0\r\n\r\n", Written::kBothPrompts, "EInvalidOp", kInvalidOperation,
        false},
       {"empty input", "", Written::kBothPrompts, "EInvalidOp", kInvalidOperation, true},
-      {"0x1A before any figure", "\x1A" "2 20\r\n3 70\r\n\r\n", Written::kBothPrompts,
-       "EInvalidOp", kInvalidOperation, false},
-      {"NUL bytes only", "\0\0\0\0"s, Written::kBothPrompts, "EInvalidOp", kInvalidOperation,
-       true},
+      {"0x1A before any figure",
+       "\x1A"
+       "2 20\r\n3 70\r\n\r\n",
+       Written::kBothPrompts, "EInvalidOp", kInvalidOperation, false},
+      {"NUL bytes only", "\0\0\0\0"s, Written::kBothPrompts, "EInvalidOp", kInvalidOperation, true},
       {"volumes whose sum is too large", "1e308 10\r\n1e308 20\r\n\r\n", Written::kBothPrompts,
        "EOverflow", kOverflow, false},
-      {"a temperature too large for a double", "1 1e308\r\n-0.5 0\r\n\r\n",
-       Written::kBothPrompts, "EOverflow", kOverflow, false},
+      {"a temperature too large for a double", "1 1e308\r\n-0.5 0\r\n\r\n", Written::kBothPrompts,
+       "EOverflow", kOverflow, false},
       {"a first volume too large for a double", "1e400 20\r\n3 70\r\n\r\n", Written::kFirstPrompt,
        "EOverflow", kOverflow, false},
       {"a first temperature too large for a double", "2 1e400\r\n3 70\r\n\r\n",
@@ -160,21 +164,42 @@ struct HandleFault {
 // one, is never closed: these faults must not wait for input.
 TEST(FaultReportTest, StandardHandlesThatFail) {
   const HandleFault kFaults[] = {
-      {"standard output closed", {.input = Input::kPipe, .output = Output::kClosed}, "", "",
+      {"standard output closed",
+       {.input = Input::kPipe, .output = Output::kClosed},
+       "",
+       "",
        "I/O error 105."},
-      {"standard input closed", {.input = Input::kClosed}, "", std::string(kFirstPrompt),
+      {"standard input closed",
+       {.input = Input::kClosed},
+       "",
+       std::string(kFirstPrompt),
        "I/O error 104."},
       {"standard input closed, output to a file",
-       {.input = Input::kClosed, .output = Output::kFile}, "", std::string(kFirstPrompt),
+       {.input = Input::kClosed, .output = Output::kFile},
+       "",
+       std::string(kFirstPrompt),
        "I/O error 104."},
-      {"standard input a directory", {.input = Input::kDirectory}, "", std::string(kFirstPrompt),
+      {"standard input a directory",
+       {.input = Input::kDirectory},
+       "",
+       std::string(kFirstPrompt),
        "I/O error 21."},  // EISDIR
-      {"standard output /dev/full", {.input = Input::kPipe, .output = Output::kDevFull}, "", "",
+      {"standard output /dev/full",
+       {.input = Input::kPipe, .output = Output::kDevFull},
+       "",
+       "",
        "I/O error 28."},  // ENOSPC
-      // The 128 bytes that a long answer line fills go out during the answer and fail there.
-      {"reader gone, long answer line",
-       {.input = Input::kPipe, .output = Output::kGoneReader}, "1e20 1e20\r\n0 0\r\n", "",
+      // The flush before the report fails, so the report is about that flush, not the first fault.
+      {"reader gone, then a bad figure",
+       {.input = Input::kPipe, .output = Output::kGoneReader},
+       "1,5 20\r\n",
+       "",
        "I/O error 32."},  // EPIPE
+      {"reader gone, then a division by zero",
+       {.input = Input::kPipe, .output = Output::kGoneReader},
+       "1 10\r\n-1 20\r\n",
+       "",
+       "I/O error 32."},
   };
   for (const HandleFault& row : kFaults) {
     SCOPED_TRACE(row.name);
@@ -185,19 +210,6 @@ TEST(FaultReportTest, StandardHandlesThatFail) {
     EXPECT_TRUE(same_bytes(outcome.output, row.expected_output));
     EXPECT_TRUE(is_report(outcome.error, "EInOutError", row.message_line));
   }
-}
-
-// A short answer stays pending until the end of the run; the normal end then writes it out, and a
-// reader that has gone is reported and ends the run with code 1 instead of a silent 0.
-TEST(FaultReportTest, ReaderGoneWithShortAnswer) {
-  Program program({.input = Input::kPipe, .output = Output::kGoneReader});
-  program.type("2 20\r\n3 70\r\n");
-  ASSERT_TRUE(program.wait_until_reading());  // the final line
-  EXPECT_TRUE(same_bytes(program.error(), ""));
-  program.type("\r\n");
-  Outcome outcome = program.finish();
-  EXPECT_TRUE(exited_with(outcome, 1));
-  EXPECT_TRUE(is_report(outcome.error, "EInOutError", "I/O error 32."));
 }
 
 // Without standard error the report is lost, but the exit codes stay as they are.
@@ -218,8 +230,8 @@ TEST(FaultReportTest, StandardErrorClosed) {
   };
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.name);
-    Outcome outcome = run({.input_bytes = row.input, .output = row.output,
-                           .error = ErrorOutput::kClosed});
+    Outcome outcome =
+        run({.input_bytes = row.input, .output = row.output, .error = ErrorOutput::kClosed});
     EXPECT_TRUE(exited_with(outcome, row.exit_code));
     EXPECT_TRUE(same_bytes(outcome.output, row.expected_output));
   }

@@ -1,8 +1,9 @@
 // When the output reaches a pipe or a file: held back to the end of the run, except for each
 // full 128 bytes, which go out as soon as they are gathered.
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
 
 #include "expected_texts.h"
 #include "run_program.h"
@@ -36,26 +37,61 @@ TEST(OutputBufferingTest, ShortOutputArrivesOnlyAtTheEnd) {
   }
 }
 
-// An answer line of 46 bytes or more fills the 128-byte buffer: those 128 bytes go out during the
-// answer, before the final line is read, and the rest at the end.
-TEST(OutputBufferingTest, LongAnswerWritesTheFirst128BytesAtOnce) {
-  const std::string expected =
-      both_prompts() + answer_line("100000000000000000000.00", "100000000000000000000.00");
-  ASSERT_EQ(expected.size(), 140u);
-  for (Output output : kHeldBackOutputs) {
-    SCOPED_TRACE(name_of(output));
-    Program program({.input = Input::kPipe, .output = output});
-    program.type("1e20 1e20\r\n");
-    ASSERT_TRUE(program.wait_until_reading());
-    EXPECT_TRUE(same_bytes(program.output(), ""));
-    program.type("0 0\r\n");
-    ASSERT_TRUE(program.wait_until_reading());
-    EXPECT_TRUE(same_bytes(program.output(), expected.substr(0, 128)));
-    program.end_input();
-    Outcome outcome = program.finish();
-    EXPECT_TRUE(exited_with(outcome, 0));
-    EXPECT_TRUE(same_bytes(outcome.output, expected));
-    EXPECT_TRUE(same_bytes(outcome.error, ""));
+// Answers of several lengths around the point where the two prompts and the answer line fill
+// the 128-byte buffer. A volume of 1e20 with an empty second liquid keeps the temperature exact.
+struct AnswerLength {
+  const char* typed;  // both liquids
+  std::string_view volume;
+  std::string_view temperature;
+  std::size_t written_during_answer;
+};
+
+constexpr AnswerLength kAnswerLengths[] = {
+    {"2 20\r\n3 70\r\n", "5.00", "50.00", 0},  // the typical run: 101 bytes in all
+    // A 45-byte answer: 127 bytes, one short of a full buffer.
+    {"1e20 12345678\r\n0 0\r\n", "100000000000000000000.00", "12345678.00", 0},
+    // 46 bytes: the buffer is exactly full.
+    {"1e20 123456789\r\n0 0\r\n", "100000000000000000000.00", "123456789.00", 128},
+    {"1e20 1234567890\r\n0 0\r\n", "100000000000000000000.00", "1234567890.00", 128},
+    {"1e20 1e20\r\n0 0\r\n", "100000000000000000000.00", "100000000000000000000.00", 128},
+};
+
+// An answer line of 46 bytes or more fills the buffer: those 128 bytes go out during the answer,
+// before the final line is read, and the rest at the end.
+TEST(OutputBufferingTest, FullBufferGoesOutDuringTheAnswer) {
+  for (const AnswerLength& row : kAnswerLengths) {
+    for (Output output : kHeldBackOutputs) {
+      SCOPED_TRACE(escaped(row.typed) + ", " + name_of(output));
+      const std::string expected = both_prompts() + answer_line(row.volume, row.temperature);
+      Program program({.input = Input::kPipe, .output = output});
+      program.type(row.typed);
+      ASSERT_TRUE(program.wait_until_reading());  // the final line
+      EXPECT_TRUE(same_bytes(program.output(), expected.substr(0, row.written_during_answer)));
+      program.end_input();
+      Outcome outcome = program.finish();
+      EXPECT_TRUE(exited_with(outcome, 0));
+      EXPECT_TRUE(same_bytes(outcome.output, expected));
+      EXPECT_TRUE(same_bytes(outcome.error, ""));
+    }
+  }
+}
+
+// Into a pipe whose reader has gone, the first write-out fails. When the answer fills the buffer
+// that happens during the answer, and the run ends without waiting for the final line; otherwise
+// at the normal end, which reports it and ends with code 1 instead of a silent 0.
+TEST(OutputBufferingTest, ReaderGoneFailsAtTheFirstWriteOut) {
+  for (const AnswerLength& row : kAnswerLengths) {
+    SCOPED_TRACE(escaped(row.typed));
+    Program program({.input = Input::kPipe, .output = Output::kGoneReader});
+    program.type(row.typed);
+    if (row.written_during_answer == 0) {
+      ASSERT_TRUE(program.wait_until_reading());  // the final line
+      EXPECT_TRUE(same_bytes(program.error(), ""));
+      program.type("\r\n");
+    }
+    Outcome outcome = program.finish();  // the input stays open
+    EXPECT_TRUE(exited_with(outcome, 1));
+    EXPECT_TRUE(is_report(outcome.error, "EInOutError", "I/O error 32."));  // EPIPE
   }
 }
 

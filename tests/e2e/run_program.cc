@@ -34,9 +34,7 @@ void close_fd(int& fd) {
   fd = -1;
 }
 
-void set_nonblocking(int fd) {
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-}
+void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
 // Reads what `fd` has now; false once it is at its end (or gone).
 bool drain(int fd, std::string& into) {
@@ -79,11 +77,21 @@ std::string escaped(std::string_view bytes) {
   std::string text = "\"";
   for (unsigned char byte : bytes) {
     switch (byte) {
-      case '\r': text += "\\r"; break;
-      case '\n': text += "\\n"; break;
-      case '\t': text += "\\t"; break;
-      case '\\': text += "\\\\"; break;
-      case '"': text += "\\\""; break;
+      case '\r':
+        text += "\\r";
+        break;
+      case '\n':
+        text += "\\n";
+        break;
+      case '\t':
+        text += "\\t";
+        break;
+      case '\\':
+        text += "\\\\";
+        break;
+      case '"':
+        text += "\\\"";
+        break;
       default:
         if (byte >= 0x20 && byte < 0x7F) {
           text += static_cast<char>(byte);
@@ -108,21 +116,26 @@ std::string escaped(std::string_view bytes) {
 std::string Outcome::describe() const {
   std::string text;
   switch (end) {
-    case End::kExited: text = "exited with code " + std::to_string(status); break;
+    case End::kExited:
+      text = "exited with code " + std::to_string(status);
+      break;
     case End::kKilledBySignal:
       text = "was killed by signal " + std::to_string(status) + " (" + signal_name(status) + ")";
       break;
     case End::kTimedOut:
       text = "did not end within " + std::to_string(kWaitBound.count()) + " s and was killed";
       break;
-    case End::kNotStarted: text = "could not be run"; break;
+    case End::kNotStarted:
+      text = "could not be run";
+      break;
   }
   if (!problem.empty()) text += " [" + problem + "]";
   return text + "\n  standard output: " + escaped(output) + "\n  standard error: " + escaped(error);
 }
 
 ::testing::AssertionResult exited_with(const Outcome& outcome, int exit_code) {
-  if (outcome.end == Outcome::End::kExited && outcome.status == exit_code && outcome.problem.empty()) {
+  if (outcome.end == Outcome::End::kExited && outcome.status == exit_code &&
+      outcome.problem.empty()) {
     return ::testing::AssertionSuccess();
   }
   return ::testing::AssertionFailure()
@@ -197,7 +210,8 @@ bool Program::start() {
     case Input::kFile: {
       std::string path = directory_ + "/input";
       std::ofstream file(path, std::ios::binary);
-      file.write(setup_.input_bytes.data(), static_cast<std::streamsize>(setup_.input_bytes.size()));
+      file.write(setup_.input_bytes.data(),
+                 static_cast<std::streamsize>(setup_.input_bytes.size()));
       file.close();
       if (!file) {
         problem_ = "cannot write " + path;
@@ -218,12 +232,16 @@ bool Program::start() {
       set_nonblocking(input_writer_);
       break;
     }
-    case Input::kClosed: break;
+    case Input::kClosed:
+      break;
     case Input::kDirectory:
       child_input = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       break;
-    case Input::kDevNull: child_input = ::open("/dev/null", O_RDONLY | O_CLOEXEC); break;
-    case Input::kTerminal: break;
+    case Input::kDevNull:
+      child_input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+      break;
+    case Input::kTerminal:
+      break;
   }
   if (setup_.input != Input::kClosed && child_input < 0) {
     problem_ = system_error("opening standard input");
@@ -251,10 +269,16 @@ bool Program::start() {
       output_path_ = directory_ + "/output";
       child_output = ::open(output_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
       break;
-    case Output::kClosed: break;
-    case Output::kDevNull: child_output = ::open("/dev/null", O_WRONLY | O_CLOEXEC); break;
-    case Output::kDevFull: child_output = ::open("/dev/full", O_WRONLY | O_CLOEXEC); break;
-    case Output::kTerminal: break;
+    case Output::kClosed:
+      break;
+    case Output::kDevNull:
+      child_output = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+      break;
+    case Output::kDevFull:
+      child_output = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+      break;
+    case Output::kTerminal:
+      break;
   }
   if (setup_.output != Output::kClosed && child_output < 0) {
     problem_ = system_error("opening standard output");
@@ -430,8 +454,8 @@ void Program::end_input() {
 
 ::testing::AssertionResult Program::wait_until_reading() {
   if (!started_ || input_probe_ < 0) {
-    return ::testing::AssertionFailure() << "no running program with pipe or terminal input "
-                                         << problem_;
+    return ::testing::AssertionFailure()
+           << "no running program with pipe or terminal input " << problem_;
   }
   const std::string syscall_path = "/proc/" + std::to_string(pid_) + "/syscall";
   const Clock::time_point deadline = Clock::now() + kWaitBound;

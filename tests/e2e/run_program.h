@@ -13,14 +13,13 @@
 #ifndef MIXCALC_TESTS_E2E_RUN_PROGRAM_H_
 #define MIXCALC_TESTS_E2E_RUN_PROGRAM_H_
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace mixcalc::e2e {
 
@@ -116,12 +115,12 @@ class Program {
 
   Setup setup_;
   std::string problem_;
-  std::string directory_;       // this run's temporary files
-  std::string output_path_;     // Output::kFile
+  std::string directory_;    // this run's temporary files
+  std::string output_path_;  // Output::kFile
   pid_t pid_ = -1;
-  int input_writer_ = -1;       // pipe: the test's end; terminal: the master
-  int input_probe_ = -1;        // what the program reads from, held open to see what is left
-  int output_reader_ = -1;      // pipe or terminal master
+  int input_writer_ = -1;   // pipe: the test's end; terminal: the master
+  int input_probe_ = -1;    // what the program reads from, held open to see what is left
+  int output_reader_ = -1;  // pipe or terminal master
   int error_reader_ = -1;
   bool terminal_ = false;
   std::string output_;

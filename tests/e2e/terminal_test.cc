@@ -1,12 +1,11 @@
 // The dialogue at a terminal: a pseudo-terminal as standard input and output, typed line by line.
 // A terminal is a character device, so each prompt must be on the screen before the program
 // waits for the figures that it asks for.
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <unistd.h>
 
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "expected_texts.h"
 #include "run_program.h"
