@@ -1,0 +1,309 @@
+// Figures read from arbitrary bytes through the input stream, against a model of the stream, a plain
+// recognizer of the grammar and the C library's correctly rounded conversion.
+//
+// Input: the bytes of standard input, then (taken from the end) the size of each scripted read,
+// how often a read fails, and a pattern of operations (read a figure, take a byte, skip a line).
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "console/figure_reader.h"
+#include "console/input_stream.h"
+#include "console/io_status.h"
+#include "tests/support/scripted_platform.h"
+#include "tests/support/x87_test_support.h"
+
+namespace {
+
+using mixcalc::console::InputStream;
+using mixcalc::testing::hex;
+using mixcalc::testing::MaskedX87;
+using mixcalc::testing::same_bits;
+
+[[noreturn]] void fail(const char* what, const std::string& token) {
+  std::fprintf(stderr, "fuzz_reader: %s; token \"", what);
+  for (const char c : token) std::fprintf(stderr, "\\x%02X", static_cast<unsigned char>(c));
+  std::fprintf(stderr, "\" (%zu bytes)\n", token.size());
+  std::abort();
+}
+
+void check(bool property, const char* what, const std::string& token) {
+  if (!property) fail(what, token);
+}
+
+// A figure, written as plainly as the grammar reads: the lookahead asks for at least one byte after
+// the sign, so that a sign alone is no figure.
+const std::regex& figure_grammar() {
+  static const std::regex grammar(R"([+-]?(?=.)[0-9]*(\.[0-9]*)?([eE][+-]?[0-9]+)?)");
+  return grammar;
+}
+
+// Everything that can still grow into a figure.
+const std::regex& figure_prefix() {
+  static const std::regex prefix(R"([+-]?[0-9]*(\.[0-9]*)?([eE][+-]?[0-9]*)?)");
+  return prefix;
+}
+
+bool is_blank(int byte) { return byte <= 0x20; }
+
+// The stream as its contract tells it: a flat run of bytes and failed reads, where a 0x1A or the
+// end is met by every later take.
+class StreamModel {
+ public:
+  struct Item {
+    int byte;
+    std::int32_t error;
+  };
+
+  void add_bytes(const std::string& bytes) {
+    for (const char c : bytes) items_.push_back({static_cast<unsigned char>(c), 0});
+  }
+  void add_failure(std::int32_t error) { items_.push_back({0, error}); }
+
+  int take_byte() {
+    if (position_ == items_.size()) return InputStream::kEndOfInput;
+    const Item& item = items_[position_];
+    if (item.error != 0) {
+      ++position_;
+      status_ = item.error;
+      return InputStream::kEndOfInput;
+    }
+    if (item.byte == 0x1A) return InputStream::kEndOfInput;
+    ++position_;
+    return item.byte;
+  }
+  void put_back() { --position_; }
+
+  // The token that reading a figure takes; empty at end of input.
+  std::string take_token() {
+    int byte;
+    do {
+      byte = take_byte();
+      if (byte == InputStream::kEndOfInput) return {};
+    } while (is_blank(byte));
+    put_back();
+    std::string token;
+    while (token.size() < static_cast<std::size_t>(mixcalc::console::kMaxTokenLength)) {
+      byte = take_byte();
+      if (byte == InputStream::kEndOfInput) break;
+      if (is_blank(byte)) {
+        put_back();
+        break;
+      }
+      token += static_cast<char>(byte);
+    }
+    return token;
+  }
+
+  void skip_line() {
+    int byte;
+    do {
+      byte = take_byte();
+    } while (byte != InputStream::kEndOfInput && byte != '\n');
+  }
+
+  bool at_end() const {
+    return position_ == items_.size() ||
+           (items_[position_].error == 0 && items_[position_].byte == 0x1A);
+  }
+  std::int32_t status() const { return status_; }
+  void set_status(std::int32_t status) { status_ = status; }
+
+ private:
+  std::vector<Item> items_;
+  std::size_t position_ = 0;
+  std::int32_t status_ = 0;
+};
+
+// What a token is made of, told apart without the reader.
+struct TokenParts {
+  bool negative = false;
+  std::string digits;     // integer and fraction digits, in order
+  int fraction_digits = 0;
+  long long exponent = 0;  // saturated far beyond any scale that matters
+};
+
+TokenParts split_figure(const std::string& token) {
+  TokenParts parts;
+  std::size_t i = 0;
+  if (token[i] == '+' || token[i] == '-') parts.negative = token[i++] == '-';
+  for (; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i) parts.digits += token[i];
+  if (i < token.size() && token[i] == '.') {
+    for (++i; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i) {
+      parts.digits += token[i];
+      ++parts.fraction_digits;
+    }
+  }
+  if (i < token.size()) {
+    ++i;  // the exponent letter
+    const bool negative = token[i] == '-';
+    if (token[i] == '+' || token[i] == '-') ++i;
+    for (; i < token.size(); ++i) {
+      if (parts.exponent < 1'000'000'000) parts.exponent = parts.exponent * 10 + (token[i] - '0');
+    }
+    if (negative) parts.exponent = -parts.exponent;
+  }
+  return parts;
+}
+
+// The digits gathered one extended step at a time: M * 10, then + digit, each rounded.
+long double gather(const std::string& digits) {
+  long double m = 0;
+  for (const char c : digits) {
+    m = m * 10;
+    m = m + (c - '0');
+  }
+  return m;
+}
+
+// The integer and fraction digits of the longest start of `token` that could still be a figure.
+std::string digits_before_leaving_grammar(const std::string& token) {
+  std::size_t length = token.size();
+  while (length > 0 && !std::regex_match(token.begin(), token.begin() + length, figure_prefix())) {
+    --length;
+  }
+  std::string digits;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (token[i] == 'e' || token[i] == 'E') break;
+    if (token[i] >= '0' && token[i] <= '9') digits += token[i];
+  }
+  return digits;
+}
+
+// Every property of one converted token.
+void check_conversion(const std::string& token, long double value, bool is_figure,
+                      bool overflowed) {
+  check(is_figure == std::regex_match(token, figure_grammar()),
+        "the reader and the recognizer disagree", token);
+  if (!is_figure) {
+    check(!std::signbit(value), "a token that is no figure delivered a sign", token);
+    check(same_bits(value, gather(digits_before_leaving_grammar(token))),
+          "a token that is no figure delivered other than its digits", token);
+    return;
+  }
+  const TokenParts parts = split_figure(token);
+  check(std::signbit(value) == parts.negative, "the sign of a figure", token);
+  const long double magnitude = std::fabs(value);
+  const long double m = gather(parts.digits);
+  const long long scale = parts.exponent - parts.fraction_digits;
+  if (m == 0) {
+    check(magnitude == 0, "zero digits delivered other than zero", token);
+    return;
+  }
+  if (scale == 0) {
+    check(same_bits(magnitude, m), "a figure without scale differs from its digits", token);
+  }
+  if (overflowed) {
+    check(std::isinf(magnitude) && scale > 0, "an overflow without a large scale", token);
+  }
+  const long double oracle = std::strtold(token.c_str(), nullptr);
+  check(std::signbit(oracle) == parts.negative, "the oracle read another sign", token);
+  // One rounding in all: the value must be the C library's correctly rounded one.
+  if (parts.digits.size() <= 19 && scale >= -27 && scale <= 27) {
+    if (!same_bits(value, oracle)) {
+      std::fprintf(stderr, "read %s, strtold %s\n", hex(value).c_str(), hex(oracle).c_str());
+      fail("a single-rounding figure differs from strtold", token);
+    }
+  }
+  // Elsewhere the chain of roundings (up to 45 extra gathering steps, three scaling steps and the
+  // table entries' own rounding) stays within a few dozen units in the last place.
+  const long double oracle_magnitude = std::fabs(oracle);
+  constexpr long double kRelativeTolerance = 0x1p-57L;
+  constexpr long double kNormalEnough = 0x1p-16000L;
+  if (std::isinf(oracle_magnitude) || std::isinf(magnitude)) {
+    const long double edge = LDBL_MAX * (1 - kRelativeTolerance);
+    check(magnitude >= edge && oracle_magnitude >= edge,
+          "infinity where the value is far below the largest extended", token);
+  } else if (oracle_magnitude >= kNormalEnough) {
+    check(std::fabs(magnitude - oracle_magnitude) <= oracle_magnitude * kRelativeTolerance,
+          "a figure far from its decimal value", token);
+  } else {
+    check(magnitude <= 2 * kNormalEnough, "a tiny decimal value read as a large one", token);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider provider(data, size);
+  const auto read_size = provider.ConsumeIntegralInRange<std::size_t>(1, 160);
+  const auto failure_every = provider.ConsumeIntegralInRange<int>(0, 7);
+  const auto operations = provider.ConsumeIntegral<std::uint16_t>();
+  const std::string input = provider.ConsumeRemainingBytesAsString();
+
+  namespace console = mixcalc::console;
+  mixcalc::testing::reset_scripted_platform();
+  console::standard_input() = InputStream{};
+  console::take_io_status();
+  auto& reads = mixcalc::testing::scripted_platform().reads;
+  StreamModel model;
+  int chunks = 0;
+  for (std::size_t at = 0; at < input.size(); at += read_size) {
+    const std::string chunk = input.substr(at, read_size);
+    reads.push_back({chunk});
+    model.add_bytes(chunk);
+    if (failure_every != 0 && ++chunks % failure_every == 0) {
+      const std::int32_t error = 1000 + chunks;
+      reads.push_back({"", error});
+      model.add_failure(error);
+    }
+  }
+
+  InputStream& stream = console::standard_input();
+  // Each operation takes at least one byte or failed read until the end, so the bound is only a
+  // guard against a stream that stalls.
+  const std::size_t max_operations = input.size() * 2 + 16;
+  for (std::size_t i = 0; i < max_operations; ++i) {
+    const bool model_at_end = model.at_end();
+    switch ((operations >> (2 * (i % 8))) & 3) {
+      case 2: {
+        const int expected = model.take_byte();
+        check(stream.take_byte() == expected, "a byte taken differs from the model", "");
+        break;
+      }
+      case 3:
+        model.skip_line();
+        console::skip_line(stream);
+        break;
+      default: {
+        const std::string token = model.take_token();
+        long double value;
+        std::uint16_t flags;
+        {
+          MaskedX87 x87;
+          value = console::read_figure(stream);
+          flags = x87.flags();
+        }
+        if (token.empty()) {
+          check(same_bits(value, 0.0L), "end of input delivered other than +0", token);
+        } else {
+          const bool is_figure = std::regex_match(token, figure_grammar());
+          if (!is_figure) model.set_status(console::kStatusInvalidNumericInput);
+          // The very conversion the stream made, from the token the model says it took.
+          MaskedX87 x87;
+          const console::ConvertedToken converted = console::convert_token(
+              reinterpret_cast<const std::uint8_t*>(token.data()),
+              static_cast<std::int32_t>(token.size()));
+          check(same_bits(value, converted.value), "the stream took another token", token);
+          check_conversion(token, converted.value, converted.is_figure,
+                           (flags & MaskedX87::kFlagOverflow) != 0);
+        }
+        break;
+      }
+    }
+    check(console::peek_io_status() == model.status(), "the I/O status differs from the model",
+          "");
+    if (model_at_end) break;
+  }
+  check(model.at_end(), "the operations stopped before the end of input", "");
+  check(stream.take_byte() == InputStream::kEndOfInput, "bytes left after the end", "");
+  console::take_io_status();
+  return 0;
+}
