@@ -6,12 +6,14 @@
 namespace mixcalc::bench {
 
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
+  std::vector<Run> shown;
   for (const Run& run : runs) {
+    if (run.run_type == Run::RT_Aggregate || run.repetitions <= 1) shown.push_back(run);
     if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
     times_[run.run_name.function_name].push_back(run.cpu_accumulated_time /
                                                  static_cast<double>(run.iterations));
   }
-  ConsoleReporter::ReportRuns(runs);
+  if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
 }
 
 void RatioReporter::print_ratios(const std::vector<RatioPair>& pairs) const {

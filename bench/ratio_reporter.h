@@ -19,6 +19,11 @@ struct RatioPair {
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // Plain text: the output is read from logs more often than from a terminal.
+  RatioReporter() : ConsoleReporter(OO_None) {}
+
+  // Collects every repetition; with several, shows only their aggregates. The ratios need
+  // each repetition, so --benchmark_report_aggregates_only must not be given.
   void ReportRuns(const std::vector<Run>& runs) override;
 
   // Prints one line per pair whose two sides both ran.
