@@ -5,14 +5,12 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -381,8 +379,11 @@ void Program::collect(int timeout_ms) {
   } else if (timeout_ms > 0) {
     ::poll(nullptr, 0, timeout_ms);
   }
-  if (output_reader_ >= 0) drain(output_reader_, output_);
-  if (error_reader_ >= 0) drain(error_reader_, error_);
+  // A pipe at its end is closed, so that polling it does not return at once ever after.
+  if (output_reader_ >= 0 && !drain(output_reader_, output_) && !terminal_) {
+    close_fd(output_reader_);
+  }
+  if (error_reader_ >= 0 && !drain(error_reader_, error_)) close_fd(error_reader_);
 }
 
 bool Program::reap(bool wait) {
@@ -481,7 +482,7 @@ void Program::end_input() {
 }
 
 ::testing::AssertionResult Program::wait_for_output(std::size_t size) {
-  if (output_reader_ < 0) {
+  if (setup_.output != Output::kPipe && setup_.output != Output::kTerminal) {
     return ::testing::AssertionFailure() << "standard output is not a pipe or a terminal";
   }
   const Clock::time_point deadline = Clock::now() + kWaitBound;
