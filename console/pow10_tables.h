@@ -13,7 +13,7 @@ struct alignas(16) ExtendedBits {
   std::uint64_t significand;
   std::uint16_t sign_exponent;
 };
-static_assert(sizeof(long double) == sizeof(ExtendedBits));
+static_assert(sizeof(long double) >= 10, "the extended format takes 10 bytes of a long double");
 
 inline long double to_long_double(const ExtendedBits& bits) {
   long double value;

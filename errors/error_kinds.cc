@@ -96,7 +96,7 @@ Exception* make_access_violation(const platform::FaultRecord& fault, ErrorStorag
   std::uintptr_t base = 0;
   if (platform::find_module(fault.address, &base, path, sizeof path)) {
     char module[kModulePathCapacity];
-    extract_module_name(path, module, sizeof module);
+    extract_module_name(path, module, sizeof module, kPathOrDriveSeparators, platform::is_lead_byte);
     return new (&storage) EAccessViolation(
         load_message(kMsgAccessViolationInModule),
         {fault.address, module, access_word(fault), accessed}, fault);

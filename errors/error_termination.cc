@@ -68,7 +68,7 @@ void write_to(platform::StdStream stream, const char* text, std::size_t length) 
     address_field = address == 0 ? 0 : address - kUnknownModuleBias;
   }
   char module[kModulePathCapacity];
-  extract_module_name(path, module, sizeof module, platform::is_lead_byte);
+  extract_module_name(path, module, sizeof module, kPathSeparators, platform::is_lead_byte);
 
   char text[kMaxReportLength + 1];
   const std::size_t length =

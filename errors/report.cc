@@ -8,14 +8,14 @@
 namespace mixcalc::errors {
 
 void extract_module_name(const char* path, char* name, std::size_t capacity,
-                         bool (*is_lead_byte)(std::uint8_t)) {
+                         const char* separators, bool (*is_lead_byte)(std::uint8_t)) {
   const char* start = path;
   for (const char* p = path; *p != '\0'; ++p) {
     if (is_lead_byte != nullptr && is_lead_byte(static_cast<std::uint8_t>(*p)) && p[1] != '\0') {
       ++p;  // the second byte belongs to the character, whatever its value
       continue;
     }
-    if (*p == '\\' || *p == '/') start = p + 1;
+    if (std::strchr(separators, *p) != nullptr) start = p + 1;
   }
   format_message(name, capacity, "%s", {start});
 }

@@ -13,11 +13,16 @@ inline constexpr std::size_t kModulePathCapacity = 261;
 // The report never grows beyond this many characters.
 inline constexpr std::size_t kMaxReportLength = 1024;
 
-// The file name of `path`: what follows its last "\" (or its last "/", the separator of POSIX
-// paths), or the whole path when it has none; a "\" that is the second byte of a double-byte
-// character (`is_lead_byte`) is no separator. Writes at most `capacity - 1` characters and a NUL.
-// Example: "C:\\tools\\mixcalc.exe" gives "mixcalc.exe".
+// Separators of a module path: the report names what follows the last "\" (or "/", which
+// separates POSIX paths); an access violation's message also what follows a drive's ":".
+inline constexpr char kPathSeparators[] = "\\/";
+inline constexpr char kPathOrDriveSeparators[] = "\\/:";
+
+// The file name of `path`: what follows its last separator, or the whole path when it has none;
+// the second byte of a double-byte character (`is_lead_byte`) is never a separator. Writes at most
+// `capacity - 1` characters and a NUL. Example: "C:\\tools\\mixcalc.exe" gives "mixcalc.exe".
 void extract_module_name(const char* path, char* name, std::size_t capacity,
+                         const char* separators = kPathSeparators,
                          bool (*is_lead_byte)(std::uint8_t) = nullptr);
 
 // The report's two lines, each ending in CR LF: "Exception <class> in module <module> at

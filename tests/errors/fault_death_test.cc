@@ -34,10 +34,10 @@ void read_bad_pointer() {
 void write_bad_pointer() { *reinterpret_cast<volatile int*>(bad_write_address) = 1; }
 void overflow_stack() { static_cast<void>(recurse(0)); }
 void divide_integer_by_zero() {
-  volatile int zero = 0;
-  volatile int seven = 7;  // 1 / x is compiled without a division
-  volatile int result = seven / zero;
-  static_cast<void>(result);
+  // In assembly: a division in C++ is undefined, and a sanitizer would report it first.
+  int dividend = 7;
+  const int zero = 0;
+  asm volatile("cltd\n\tidivl %1" : "+a"(dividend) : "r"(zero) : "edx", "cc");
 }
 void execute_undefined_instruction() { __builtin_trap(); }
 void execute_privileged_instruction() { asm volatile("hlt"); }

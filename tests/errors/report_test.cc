@@ -25,7 +25,10 @@ struct FormatCase {
 };
 
 TEST(MessageFormatTest, Directives) {
-  const std::uintptr_t big = 0x7FFC12345678;
+  // An address wider than 32 bits keeps all its digits.
+  const bool wide = sizeof(std::uintptr_t) == 8;
+  const std::uintptr_t big = wide ? static_cast<std::uintptr_t>(0x7FFC12345678ULL) : 0x12345678;
+  const char* big_text = wide ? "7FFC12345678" : "12345678";
   const FormatCase cases[] = {
       {"I/O error %d", {std::int32_t{104}}, "I/O error 104"},
       {"%d", {std::int32_t{-5}}, "-5"},
@@ -36,7 +39,7 @@ TEST(MessageFormatTest, Directives) {
       {"%x", {std::uint32_t{0}}, "0"},
       {"at %p.", {std::uintptr_t{0x12AB0}}, "at 00012AB0."},
       {"%p", {std::uintptr_t{0}}, "00000000"},
-      {"%p", {big}, "7FFC12345678"},  // an address wider than 32 bits keeps all its digits
+      {"%p", {big}, big_text},
       {"'%s' %s", {"mixcalc", ""}, "'mixcalc' "},
       {"100%% %q %", {}, "100%% %q %"},
       {"%s and %s", {"one"}, "one and %s"},
@@ -85,7 +88,7 @@ TEST(ReportTest, RuntimeErrorLine) {
   char out[32];
   EXPECT_EQ(build_runtime_error_line(out, 203, 0x12AB0), 29u);
   EXPECT_STREQ(out, "Runtime error 203 at 00012AB0");
-  build_runtime_error_line(out, 255, 0x7FFC1234ABCD);
+  build_runtime_error_line(out, 255, static_cast<std::uintptr_t>(0x7FFC1234ABCDULL));
   EXPECT_STREQ(out, "Runtime error 255 at 1234ABCD");
 }
 
@@ -113,8 +116,16 @@ TEST(ModuleNameTest, FileNameAfterTheLastSeparator) {
 
 TEST(ModuleNameTest, SecondByteOfADoubleByteCharacterIsNoSeparator) {
   char name[kModulePathCapacity];
-  extract_module_name("C:\\dir\\\x83\\x.exe", name, sizeof name, shift_jis_lead);
+  extract_module_name("C:\\dir\\\x83\\x.exe", name, sizeof name, kPathSeparators, shift_jis_lead);
   EXPECT_STREQ(name, "\x83\\x.exe");
+}
+
+TEST(ModuleNameTest, AccessViolationsAlsoCutAtADrive) {
+  char name[kModulePathCapacity];
+  extract_module_name("C:mixcalc.exe", name, sizeof name, kPathOrDriveSeparators);
+  EXPECT_STREQ(name, "mixcalc.exe");
+  extract_module_name("C:mixcalc.exe", name, sizeof name);
+  EXPECT_STREQ(name, "C:mixcalc.exe");
 }
 
 TEST(ModuleNameTest, CutTo260Characters) {
