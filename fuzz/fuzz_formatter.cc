@@ -139,7 +139,7 @@ void check_exponent(const Case& c, const std::string& text) {
   if ((mantissa[0] == '0') != (c.figure == 0)) fail("the mantissa's first digit", c, text);
   if (text[e + 1] == '-' && text.substr(e + 2) == "0000") fail("a negative zero exponent", c, text);
   const long long exponent = std::atoll(text.c_str() + e + 1);
-  check_reads_back(c, text, text.substr(1), power_of_ten(exponent - (places - 1)), false);
+  check_reads_back(c, text, text[0] == ' ' ? text.substr(1) : text, power_of_ten(exponent - (places - 1)), false);
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Each fuzz target for a bounded time with libFuzzer under the address and undefined-behaviour
+# sanitizers, starting from its seed corpus. Any finding (a broken property aborts) fails the step.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+seconds=${MIXCALC_FUZZ_SECONDS:-60}
+
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DMIXCALC_FUZZ=ON -DMIXCALC_TESTS=ON -DMIXCALC_BENCH=OFF -DMIXCALC_STATIC=OFF
+cmake --build build-fuzz --target fuzz_reader fuzz_formatter fuzz_dialogue
+
+status=0
+for target in fuzz_reader fuzz_formatter fuzz_dialogue; do
+  # New inputs go to a scratch folder; the seeds in the repository stay as they are.
+  work=build-fuzz/corpus/$target
+  artifacts=build-fuzz/artifacts/$target/
+  rm -rf "$artifacts"
+  mkdir -p "$work" "$artifacts"
+  log=build-fuzz/$target.log
+  # The dialogue target takes the x87 traps itself; libFuzzer must not claim SIGFPE first.
+  if ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+    "build-fuzz/fuzz/$target" -max_total_time="$seconds" -handle_fpe=0 -print_final_stats=1 \
+      -artifact_prefix="$artifacts" "$work" "fuzz/corpus/$target" >"$log" 2>&1; then
+    result=clean
+  else
+    result=FAILED
+    status=1
+    tail -n 60 "$log"
+    ls -l "$artifacts"
+  fi
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
+  printf '%s: %s, %s executions in %s s\n' "$target" "$result" "${runs:-?}" "$seconds"
+done
+exit "$status"
