@@ -11,6 +11,11 @@ namespace {
 constexpr std::int32_t kRawDigits = 18;
 constexpr std::uint64_t kTenTo18 = 1'000'000'000'000'000'000;
 constexpr std::int32_t kExponentBias = 16383;
+constexpr std::uint64_t kPowersOfTen[kRawDigits] = {
+    1,           10,           100,           1000,           10000,           100000,
+    1000000,     10000000,     100000000,     1000000000,     10000000000,     100000000000,
+    1000000000000, 10000000000000, 100000000000000, 1000000000000000, 10000000000000000,
+    100000000000000000};
 
 std::int32_t binary_exponent(long double m) {
   return static_cast<std::int32_t>(to_bits(m).sign_exponent & 0x7FFF) - kExponentBias;
@@ -46,8 +51,11 @@ int make_digit_string(long double m, std::int32_t places, char* digits) {
     lead = 1;
     d -= kTenTo18;
   }
-  char raw[kRawDigits];
-  for (std::int32_t i = kRawDigits - 1; i >= 0; --i) {
+  // Only the digits that are shown or decide the rounding are written out.
+  const std::int32_t wanted = places < kRawDigits ? places + 1 : kRawDigits;
+  d /= kPowersOfTen[kRawDigits - wanted];
+  char raw[kRawDigits] = {};
+  for (std::int32_t i = wanted - 1; i >= 0; --i) {
     raw[i] = static_cast<char>('0' + d % 10);
     d /= 10;
   }

@@ -42,9 +42,13 @@ std::int32_t format_fixed(bool negative, const ReducedMagnitude& reduced, std::i
 
 std::int32_t format_exponent(bool negative, const ReducedMagnitude& reduced, std::int32_t width,
                              char* text) {
-  std::int32_t places = width - kExponentFormExtra;
-  if (places < kMinMantissaDigits) places = kMinMantissaDigits;
-  if (places > kMaxMantissaDigits) places = kMaxMantissaDigits;
+  // Compared before subtracting, so that the least width cannot wrap around.
+  std::int32_t places = kMinMantissaDigits;
+  if (width >= kMaxMantissaDigits + kExponentFormExtra) {
+    places = kMaxMantissaDigits;
+  } else if (width > kMinMantissaDigits + kExponentFormExtra) {
+    places = width - kExponentFormExtra;
+  }
   char digits[kMaxPlaces];
   std::int32_t exponent = reduced.k;
   char mantissa[kMaxMantissaDigits + 1];

@@ -1,5 +1,8 @@
 #include "errors/message_catalogue.h"
 
+#include <array>
+#include <cstddef>
+
 namespace mixcalc::errors {
 namespace {
 
@@ -37,13 +40,21 @@ constexpr CatalogueEntry kCatalogue[] = {
     {kMsgFloatingPointUnderflow, "Floating point underflow"},
 };
 
+// The catalogue indexed by number, made at compile time: a look-up is one load.
+constexpr std::uint16_t kFirstId = 65491;
+constexpr std::size_t kIdCount = 65536 - kFirstId;
+constexpr auto kIndex = [] {
+  std::array<const char*, kIdCount> index{};
+  for (const CatalogueEntry& entry : kCatalogue) index[entry.id - kFirstId] = entry.text;
+  return index;
+}();
+
 }  // namespace
 
 const char* load_message(MessageId id) {
-  for (const CatalogueEntry& entry : kCatalogue) {
-    if (entry.id == id) return entry.text;
-  }
-  return "";
+  if (id < kFirstId) return "";
+  const char* text = kIndex[id - kFirstId];
+  return text != nullptr ? text : "";
 }
 
 }  // namespace mixcalc::errors

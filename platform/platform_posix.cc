@@ -64,10 +64,11 @@ constexpr std::uint32_t kCyrillicCodePage = 1251;
 
 FaultHandler installed_handler = nullptr;
 struct sigaction saved_actions[kFaultSignalCount];
-stack_t saved_alternate_stack;
 bool handler_installed = false;
 bool sigpipe_ignored = false;
-bool cyrillic_terminal_output = false;
+std::uint32_t output_code_page = 0;
+// Known once standard output is bound: only a terminal presents the code page's characters.
+bool output_is_terminal = false;
 
 bool is_open(int fd) { return fcntl(fd, F_GETFD) != -1; }
 
@@ -220,7 +221,10 @@ Handle get_std_handle(StdStream stream) {
 DeviceKind get_device_kind(Handle handle) {
   struct stat status;
   if (fstat(static_cast<int>(handle), &status) != 0) return DeviceKind::kUnknown;
-  if (S_ISCHR(status.st_mode)) return DeviceKind::kCharacter;
+  if (S_ISCHR(status.st_mode)) {
+    if (handle == 1) output_is_terminal = isatty(1) == 1;
+    return DeviceKind::kCharacter;
+  }
   if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) return DeviceKind::kPipe;
   return DeviceKind::kDisk;
 }
@@ -239,7 +243,7 @@ std::int32_t write(Handle handle, const std::uint8_t* bytes, std::int32_t size) 
     sigpipe_ignored = true;
   }
   const int fd = static_cast<int>(handle);
-  if (!(cyrillic_terminal_output && fd == 1)) {
+  if (!(fd == 1 && output_is_terminal && output_code_page == kCyrillicCodePage)) {
     return write_all(fd, bytes, static_cast<std::size_t>(size));
   }
   // A terminal shows the code page's characters as UTF-8.
@@ -255,11 +259,12 @@ std::int32_t write(Handle handle, const std::uint8_t* bytes, std::int32_t size) 
 
 void close(Handle handle) { ::close(static_cast<int>(handle)); }
 
-bool set_console_input_code_page(std::uint32_t) { return isatty(0) == 1; }
+// A terminal has no input code page: typed bytes reach the program as they are.
+bool set_console_input_code_page(std::uint32_t) { return false; }
 
+// Only recorded: whether standard output is a terminal is asked when it is bound.
 bool set_console_output_code_page(std::uint32_t code_page) {
-  if (isatty(1) != 1) return false;
-  cyrillic_terminal_output = code_page == kCyrillicCodePage;
+  output_code_page = code_page;
   return true;
 }
 
@@ -280,7 +285,7 @@ void install_fault_handler(FaultHandler handler) {
   stack_t stack{};
   stack.ss_sp = alternate_stack;
   stack.ss_size = kAlternateStackSize;
-  sigaltstack(&stack, &saved_alternate_stack);
+  sigaltstack(&stack, nullptr);
   struct sigaction action {};
   action.sa_sigaction = on_fault_signal;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
@@ -294,7 +299,7 @@ void install_fault_handler(FaultHandler handler) {
 void remove_fault_handler() {
   if (!handler_installed) return;
   for (int i = 0; i < kFaultSignalCount; ++i) sigaction(kFaultSignals[i], &saved_actions[i], nullptr);
-  sigaltstack(&saved_alternate_stack, nullptr);
+  // The alternate stack stays: it is static, and a restored handler may want one too.
   handler_installed = false;
   installed_handler = nullptr;
 }

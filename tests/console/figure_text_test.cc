@@ -80,6 +80,7 @@ const TextCase kOtherCases[] = {
     {123.456, 40, -5, "               1.23456000000000003E+0002"},  // at most 18 places
     {std::numeric_limits<double>::infinity(), 6, 2, "  +Inf"},
     {1, -5, 2, "1.00"},
+    {1, -2147483647 - 1, -1, " 1.0E+0000"},  // the least width must not wrap around
     {7, 6, 2, "  7.00"},
     // A lead digit 1 takes a place, so the shown digits are rounded one place earlier.
     {1.06e37, 0, 2, " 1.1E+0037"},
