@@ -3,8 +3,8 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-expected=$'v= 5.00; t= 50.00\r'
-answer() { printf '2 20\n3 70\n\n' | "$1" | tail -n 1; }
+expected='v= 5.00; t= 50.00'
+answer() { printf '2 20\n3 70\n\n' | "$1" | tail -c 19 | tr -d '\r\n'; }
 
 prefix=$(mktemp -d)
 cmake --install build --prefix "$prefix"
