@@ -82,9 +82,8 @@ void check_reads_back(const Case& c, const std::string& text, std::string token,
 }
 
 void check_fixed(const Case& c, const std::string& text) {
-  const std::int32_t precision = c.precision > mixcalc::console::kMaxPrecision
-                                     ? mixcalc::console::kMaxPrecision
-                                     : c.precision;
+  const std::int32_t precision =
+      c.precision > mixcalc::console::kMaxPrecision ? mixcalc::console::kMaxPrecision : c.precision;
   const bool negative = std::signbit(c.figure);
   std::string rest = text;
   if (negative) {
@@ -95,9 +94,9 @@ void check_fixed(const Case& c, const std::string& text) {
   const std::string integer = rest.substr(0, point);
   const std::string decimals = point == std::string::npos ? "" : rest.substr(point + 1);
   if (!all_digits(integer) || !all_digits(decimals)) fail("a character the form lacks", c, text);
-  if (precision == 0 ? point != std::string::npos
-                     : point == std::string::npos ||
-                           decimals.size() != static_cast<std::size_t>(precision)) {
+  if (precision == 0
+          ? point != std::string::npos
+          : point == std::string::npos || decimals.size() != static_cast<std::size_t>(precision)) {
     fail("decimals other than the precision", c, text);
   }
   if (integer.empty() || (integer.size() > 1 && integer[0] == '0')) {
@@ -127,7 +126,8 @@ void check_exponent(const Case& c, const std::string& text) {
   long long places = static_cast<long long>(c.width) - 8;
   if (places < 2) places = 2;
   if (places > 18) places = 18;
-  if (text.size() != static_cast<std::size_t>(places) + 8) fail("the exponent form's length", c, text);
+  if (text.size() != static_cast<std::size_t>(places) + 8)
+    fail("the exponent form's length", c, text);
   if (text[0] != (std::signbit(c.figure) ? '-' : ' ')) fail("the sign place", c, text);
   const std::size_t e = static_cast<std::size_t>(places) + 2;
   const std::string mantissa = text.substr(1, e - 1);
@@ -139,7 +139,8 @@ void check_exponent(const Case& c, const std::string& text) {
   if ((mantissa[0] == '0') != (c.figure == 0)) fail("the mantissa's first digit", c, text);
   if (text[e + 1] == '-' && text.substr(e + 2) == "0000") fail("a negative zero exponent", c, text);
   const long long exponent = std::atoll(text.c_str() + e + 1);
-  check_reads_back(c, text, text[0] == ' ' ? text.substr(1) : text, power_of_ten(exponent - (places - 1)), false);
+  check_reads_back(c, text, text[0] == ' ' ? text.substr(1) : text,
+                   power_of_ten(exponent - (places - 1)), false);
 }
 
 }  // namespace
@@ -173,8 +174,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = static_cast<std::size_t>(length); i < buffer.size(); ++i) {
     if (buffer[i] != '\x7F') fail("a byte written past the length", c, text);
   }
-  if ((flags & (MaskedX87::kFlagInvalid | MaskedX87::kFlagZeroDivide |
-                MaskedX87::kFlagOverflow)) != 0) {
+  if ((flags & (MaskedX87::kFlagInvalid | MaskedX87::kFlagZeroDivide | MaskedX87::kFlagOverflow)) !=
+      0) {
     fail("a floating-point fault while making the text", c, text);
   }
 

@@ -1,5 +1,5 @@
-// Figures read from arbitrary bytes through the input stream, against a model of the stream, a plain
-// recognizer of the grammar and the C library's correctly rounded conversion.
+// Figures read from arbitrary bytes through the input stream, against a model of the stream, a
+// plain recognizer of the grammar and the C library's correctly rounded conversion.
 //
 // Input: the bytes of standard input, then (taken from the end) the size of each scripted read,
 // how often a read fails, and a pattern of operations (read a figure, take a byte, skip a line).
@@ -125,7 +125,7 @@ class StreamModel {
 // What a token is made of, told apart without the reader.
 struct TokenParts {
   bool negative = false;
-  std::string digits;     // integer and fraction digits, in order
+  std::string digits;  // integer and fraction digits, in order
   int fraction_digits = 0;
   long long exponent = 0;  // saturated far beyond any scale that matters
 };
@@ -165,10 +165,10 @@ long double gather(const std::string& digits) {
 
 // The integer and fraction digits of the longest start of `token` that could still be a figure.
 std::string digits_before_leaving_grammar(const std::string& token) {
-  std::size_t length = token.size();
-  while (length > 0 && !std::regex_match(token.begin(), token.begin() + length, figure_prefix())) {
-    --length;
-  }
+  // Each part of the pattern is optional and greedy, so the match from the start is the longest.
+  std::smatch match;
+  std::regex_search(token, match, figure_prefix(), std::regex_constants::match_continuous);
+  const auto length = static_cast<std::size_t>(match.length(0));
   std::string digits;
   for (std::size_t i = 0; i < length; ++i) {
     if (token[i] == 'e' || token[i] == 'E') break;
@@ -288,9 +288,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           if (!is_figure) model.set_status(console::kStatusInvalidNumericInput);
           // The very conversion the stream made, from the token the model says it took.
           MaskedX87 x87;
-          const console::ConvertedToken converted = console::convert_token(
-              reinterpret_cast<const std::uint8_t*>(token.data()),
-              static_cast<std::int32_t>(token.size()));
+          const console::ConvertedToken converted =
+              console::convert_token(reinterpret_cast<const std::uint8_t*>(token.data()),
+                                     static_cast<std::int32_t>(token.size()));
           check(same_bits(value, converted.value), "the stream took another token", token);
           check_conversion(token, converted.value, converted.is_figure,
                            (flags & MaskedX87::kFlagOverflow) != 0);
@@ -298,8 +298,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
     }
-    check(console::peek_io_status() == model.status(), "the I/O status differs from the model",
-          "");
+    check(console::peek_io_status() == model.status(), "the I/O status differs from the model", "");
     if (model_at_end) break;
   }
   check(model.at_end(), "the operations stopped before the end of input", "");
