@@ -11,6 +11,7 @@
 #include "console/output_stream.h"
 #include "errors/error_termination.h"
 #include "platform/x87.h"
+#include "tests/e2e/expected_texts.h"
 #include "tests/support/scripted_platform.h"
 
 namespace mixcalc::dialogue {
@@ -20,12 +21,8 @@ using platform::DeviceKind;
 using testing::scripted_platform;
 using Writes = std::vector<std::string>;
 
-const std::string kFirstPrompt =
-    "\xC2\xE2\xE5\xE4\xE8\xF2\xE5 \xEE\xE1\xFA\xE5\xEC \xE8 "
-    "\xF2\xE5\xEC\xEF\xE5\xF0\xE0\xF2\xF3\xF0\xF3 1\xE9 \xE6\xE8\xE4\xEA\xEE\xF1\xF2\xE8: ";
-const std::string kSecondPrompt =
-    "\xC2\xE2\xE5\xE4\xE8\xF2\xE5 \xEE\xE1\xFA\xE5\xEC \xE8 "
-    "\xF2\xE5\xEC\xEF\xE5\xF0\xE0\xF2\xF3\xF0\xF3 2\xE9 \xE6\xE8\xE4\xEA\xEE\xF1\xF2\xE8: ";
+const std::string kFirstPrompt(e2e::kFirstPrompt);
+const std::string kSecondPrompt(e2e::kSecondPrompt);
 
 class MixingDialogueTest : public ::testing::Test {
  protected:
