@@ -11,11 +11,24 @@ namespace {
 constexpr std::int32_t kRawDigits = 18;
 constexpr std::uint64_t kTenTo18 = 1'000'000'000'000'000'000;
 constexpr std::int32_t kExponentBias = 16383;
-constexpr std::uint64_t kPowersOfTen[kRawDigits] = {
-    1,           10,           100,           1000,           10000,           100000,
-    1000000,     10000000,     100000000,     1000000000,     10000000000,     100000000000,
-    1000000000000, 10000000000000, 100000000000000, 1000000000000000, 10000000000000000,
-    100000000000000000};
+constexpr std::uint64_t kPowersOfTen[kRawDigits] = {1,
+                                                    10,
+                                                    100,
+                                                    1000,
+                                                    10000,
+                                                    100000,
+                                                    1000000,
+                                                    10000000,
+                                                    100000000,
+                                                    1000000000,
+                                                    10000000000,
+                                                    100000000000,
+                                                    1000000000000,
+                                                    10000000000000,
+                                                    100000000000000,
+                                                    1000000000000000,
+                                                    10000000000000000,
+                                                    100000000000000000};
 
 std::int32_t binary_exponent(long double m) {
   return static_cast<std::int32_t>(to_bits(m).sign_exponent & 0x7FFF) - kExponentBias;

@@ -1,4 +1,5 @@
-// Standard input: bound at its first byte, read in pieces of 128 bytes, handed out a byte at a time.
+// Standard input: bound at its first byte, read in pieces of 128 bytes, handed out a byte at a
+// time.
 #ifndef MIXCALC_CONSOLE_INPUT_STREAM_H_
 #define MIXCALC_CONSOLE_INPUT_STREAM_H_
 

@@ -40,7 +40,7 @@ const ExtendedBits kPow10TableA[kPow10TableASize] = {
 };
 
 const ExtendedBits kPow10TableB[kPow10TableBSize] = {
-    {0, 0},  // unused
+    {0, 0},                        // unused
     {0x9DC5ADA82B70B59E, 0x4069},  // 10^32
     {0xC2781F49FFCFA6D5, 0x40D3},  // 10^64
     {0xEFB3AB16C59B14A3, 0x413D},  // 10^96
@@ -59,7 +59,7 @@ const ExtendedBits kPow10TableB[kPow10TableBSize] = {
 };
 
 const ExtendedBits kPow10TableC[kPow10TableCSize] = {
-    {0, 0},  // unused
+    {0, 0},                        // unused
     {0xE319A0AEA60E91C7, 0x46A3},  // 10^512
     {0xC976758681750C17, 0x4D48},  // 10^1024
     {0xB2B8353B3993A7E4, 0x53ED},  // 10^1536

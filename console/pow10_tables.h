@@ -27,9 +27,9 @@ inline ExtendedBits to_bits(long double value) {
   return bits;
 }
 
-inline constexpr int kPow10TableASize = 32;   // 10^k, k = 0 .. 31
-inline constexpr int kPow10TableBSize = 16;   // 10^(32k), k = 1 .. 15; entry 0 unused
-inline constexpr int kPow10TableCSize = 10;   // 10^(512k), k = 1 .. 9; entry 0 unused
+inline constexpr int kPow10TableASize = 32;  // 10^k, k = 0 .. 31
+inline constexpr int kPow10TableBSize = 16;  // 10^(32k), k = 1 .. 15; entry 0 unused
+inline constexpr int kPow10TableCSize = 10;  // 10^(512k), k = 1 .. 9; entry 0 unused
 
 extern const ExtendedBits kPow10TableA[kPow10TableASize];
 extern const ExtendedBits kPow10TableB[kPow10TableBSize];

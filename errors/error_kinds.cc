@@ -7,7 +7,10 @@
 namespace mixcalc::errors {
 namespace {
 
-namespace codes = platform;
+// Every error object is made in an ErrorStorage.
+static_assert(sizeof(EExternal) <= sizeof(ErrorStorage) &&
+              sizeof(EInOutError) <= sizeof(ErrorStorage));
+static_assert(alignof(EExternal) <= alignof(ErrorStorage));
 
 struct KindRow {
   ErrorKind kind;
@@ -41,20 +44,20 @@ struct FaultCodeRow {
 
 // In search order; every code not listed is an external exception.
 constexpr FaultCodeRow kFaultCodes[] = {
-    {codes::kFaultIntegerDivideByZero, ErrorKind::kDivByZero},
-    {codes::kFaultArrayBoundsExceeded, ErrorKind::kRangeError},
-    {codes::kFaultIntegerOverflow, ErrorKind::kIntOverflow},
-    {codes::kFaultFloatInvalidOperation, ErrorKind::kInvalidOp},
-    {codes::kFaultFloatStackCheck, ErrorKind::kInvalidOp},
-    {codes::kFaultFloatInexactResult, ErrorKind::kInvalidOp},
-    {codes::kFaultFloatDivideByZero, ErrorKind::kZeroDivide},
-    {codes::kFaultFloatOverflow, ErrorKind::kOverflow},
-    {codes::kFaultFloatUnderflow, ErrorKind::kUnderflow},
-    {codes::kFaultFloatDenormalOperand, ErrorKind::kUnderflow},
-    {codes::kFaultAccessViolation, ErrorKind::kAccessViolation},
-    {codes::kFaultPrivilegedInstruction, ErrorKind::kPrivilege},
-    {codes::kFaultControlCExit, ErrorKind::kControlC},
-    {codes::kFaultStackOverflow, ErrorKind::kStackOverflow},
+    {platform::kFaultIntegerDivideByZero, ErrorKind::kDivByZero},
+    {platform::kFaultArrayBoundsExceeded, ErrorKind::kRangeError},
+    {platform::kFaultIntegerOverflow, ErrorKind::kIntOverflow},
+    {platform::kFaultFloatInvalidOperation, ErrorKind::kInvalidOp},
+    {platform::kFaultFloatStackCheck, ErrorKind::kInvalidOp},
+    {platform::kFaultFloatInexactResult, ErrorKind::kInvalidOp},
+    {platform::kFaultFloatDivideByZero, ErrorKind::kZeroDivide},
+    {platform::kFaultFloatOverflow, ErrorKind::kOverflow},
+    {platform::kFaultFloatUnderflow, ErrorKind::kUnderflow},
+    {platform::kFaultFloatDenormalOperand, ErrorKind::kUnderflow},
+    {platform::kFaultAccessViolation, ErrorKind::kAccessViolation},
+    {platform::kFaultPrivilegedInstruction, ErrorKind::kPrivilege},
+    {platform::kFaultControlCExit, ErrorKind::kControlC},
+    {platform::kFaultStackOverflow, ErrorKind::kStackOverflow},
 };
 
 struct InOutMessageRow {
@@ -64,12 +67,8 @@ struct InOutMessageRow {
 
 // In search order; any other status gets "I/O error %d".
 constexpr InOutMessageRow kInOutMessages[] = {
-    {2, kMsgFileNotFound},
-    {3, kMsgInvalidFilename},
-    {4, kMsgTooManyOpenFiles},
-    {5, kMsgFileAccessDenied},
-    {100, kMsgReadBeyondEndOfFile},
-    {101, kMsgDiskFull},
+    {2, kMsgFileNotFound},          {3, kMsgInvalidFilename},       {4, kMsgTooManyOpenFiles},
+    {5, kMsgFileAccessDenied},      {100, kMsgReadBeyondEndOfFile}, {101, kMsgDiskFull},
     {106, kMsgInvalidNumericInput},
 };
 constexpr std::size_t kInOutMessageCount = sizeof kInOutMessages / sizeof kInOutMessages[0];
@@ -96,10 +95,11 @@ Exception* make_access_violation(const platform::FaultRecord& fault, ErrorStorag
   std::uintptr_t base = 0;
   if (platform::find_module(fault.address, &base, path, sizeof path)) {
     char module[kModulePathCapacity];
-    extract_module_name(path, module, sizeof module, kPathOrDriveSeparators, platform::is_lead_byte);
-    return new (&storage) EAccessViolation(
-        load_message(kMsgAccessViolationInModule),
-        {fault.address, module, access_word(fault), accessed}, fault);
+    extract_module_name(path, module, sizeof module, kPathOrDriveSeparators,
+                        platform::is_lead_byte);
+    return new (&storage)
+        EAccessViolation(load_message(kMsgAccessViolationInModule),
+                         {fault.address, module, access_word(fault), accessed}, fault);
   }
   return new (&storage) EAccessViolation(load_message(kMsgAccessViolation),
                                          {fault.address, access_word(fault), accessed}, fault);

@@ -13,7 +13,8 @@ struct CatalogueEntry {
 
 constexpr CatalogueEntry kCatalogue[] = {
     {kMsgExternalException, "External exception %x"},
-    {kMsgAccessViolationInModule, "Access violation at address %p in module '%s'. %s of address %p"},
+    {kMsgAccessViolationInModule,
+     "Access violation at address %p in module '%s'. %s of address %p"},
     {kMsgInvalidPointer, "Invalid pointer operation"},
     {kMsgAccessViolation, "Access violation at address %p. %s of address %p"},
     {kMsgStackOverflow, "Stack overflow"},

@@ -65,9 +65,8 @@ std::size_t format_message(char* out, std::size_t capacity, const char* format,
       case 'd':
         if (arg->kind == FormatArg::Kind::kSigned && arg->signed_value < 0) {
           writer.put('-');
-          writer.put_unsigned(0 - static_cast<std::uintptr_t>(
-                                      static_cast<std::int64_t>(arg->signed_value)),
-                              10, 1);
+          writer.put_unsigned(
+              0 - static_cast<std::uintptr_t>(static_cast<std::int64_t>(arg->signed_value)), 10, 1);
         } else {
           writer.put_unsigned(as_unsigned(*arg), 10, 1);
         }

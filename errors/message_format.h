@@ -15,9 +15,9 @@ struct FormatArg {
   FormatArg(const char* text) : kind(Kind::kText), text(text) {}  // NOLINT: implicit by design
   FormatArg(std::int32_t value) : kind(Kind::kSigned), signed_value(value) {}  // NOLINT
   // Every unsigned width, so that uint32_t and uintptr_t are taken on every target.
-  FormatArg(unsigned int value) : kind(Kind::kUnsigned), unsigned_value(value) {}  // NOLINT
+  FormatArg(unsigned int value) : kind(Kind::kUnsigned), unsigned_value(value) {}   // NOLINT
   FormatArg(unsigned long value) : kind(Kind::kUnsigned), unsigned_value(value) {}  // NOLINT
-  FormatArg(unsigned long long value)  // NOLINT
+  FormatArg(unsigned long long value)                                               // NOLINT
       : kind(Kind::kUnsigned), unsigned_value(static_cast<std::uintptr_t>(value)) {}
 
   Kind kind;

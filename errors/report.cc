@@ -7,8 +7,8 @@
 
 namespace mixcalc::errors {
 
-void extract_module_name(const char* path, char* name, std::size_t capacity,
-                         const char* separators, bool (*is_lead_byte)(std::uint8_t)) {
+void extract_module_name(const char* path, char* name, std::size_t capacity, const char* separators,
+                         bool (*is_lead_byte)(std::uint8_t)) {
   const char* start = path;
   for (const char* p = path; *p != '\0'; ++p) {
     if (is_lead_byte != nullptr && is_lead_byte(static_cast<std::uint8_t>(*p)) && p[1] != '\0') {
@@ -24,9 +24,9 @@ std::size_t build_report(char* out, const char* class_name, const char* module_n
                          std::uintptr_t address_field, const char* message) {
   const std::size_t message_length = std::strlen(message);
   const bool needs_end_mark = message_length != 0 && message[message_length - 1] != '.';
-  return format_message(out, kMaxReportLength + 1, load_message(kMsgReportFormat),
-                        {class_name, module_name, address_field, message,
-                         needs_end_mark ? "." : ""});
+  return format_message(
+      out, kMaxReportLength + 1, load_message(kMsgReportFormat),
+      {class_name, module_name, address_field, message, needs_end_mark ? "." : ""});
 }
 
 std::size_t build_runtime_error_line(char* out, int number, std::uintptr_t address) {

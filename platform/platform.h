@@ -22,7 +22,8 @@ enum class DeviceKind { kUnknown, kDisk, kCharacter, kPipe };
 DeviceKind get_device_kind(Handle handle);
 
 // A read of at most `capacity` bytes. `error` is 0 on success, with `count` bytes (0: no more data;
-// a pipe whose writer has gone counts as that too); otherwise it is the system's code for the failure.
+// a pipe whose writer has gone counts as that too); otherwise it is the system's code for the
+// failure.
 struct ReadResult {
   std::int32_t count;
   std::int32_t error;

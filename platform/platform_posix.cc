@@ -15,9 +15,10 @@
 //           from a privileged instruction      -> 0xC0000096 privileged instr.   (EPrivilege)
 //           any other                          -> 0xC0000005 access violation    (EAccessViolation)
 //   SIGILL  ILL_PRVOPC, ILL_PRVREG             -> 0xC0000096 privileged instr.   (EPrivilege)
-//           any other                          -> 0xC000001D illegal instruction (EExternalException)
-//   SIGBUS  BUS_ADRALN                         -> 0x80000002 misalignment        (EExternalException)
-//           any other                          -> 0xC0000006 in-page error       (EExternalException)
+//           any other                          -> 0xC000001D illegal instruction
+//           (EExternalException)
+//   SIGBUS  BUS_ADRALN                         -> 0x80000002 misalignment (EExternalException)
+//           any other                          -> 0xC0000006 in-page error (EExternalException)
 // SIGINT keeps its default action; SIGPIPE is ignored so that a reader that has gone shows as a
 // failed write (EPIPE).
 #include <fcntl.h>
@@ -126,13 +127,27 @@ FaultRecord make_fault_record(int signal, const siginfo_t* info, const ucontext_
           fault.code = stack_fault ? kFaultFloatStackCheck : kFaultFloatInvalidOperation;
           break;
         }
-        case FPE_FLTDIV: fault.code = kFaultFloatDivideByZero; break;
-        case FPE_FLTOVF: fault.code = kFaultFloatOverflow; break;
-        case FPE_FLTUND: fault.code = kFaultFloatUnderflow; break;
-        case FPE_FLTRES: fault.code = kFaultFloatInexactResult; break;
-        case FPE_FLTSUB: fault.code = kFaultArrayBoundsExceeded; break;
-        case FPE_INTDIV: fault.code = kFaultIntegerDivideByZero; break;
-        default: fault.code = kFaultIntegerOverflow; break;
+        case FPE_FLTDIV:
+          fault.code = kFaultFloatDivideByZero;
+          break;
+        case FPE_FLTOVF:
+          fault.code = kFaultFloatOverflow;
+          break;
+        case FPE_FLTUND:
+          fault.code = kFaultFloatUnderflow;
+          break;
+        case FPE_FLTRES:
+          fault.code = kFaultFloatInexactResult;
+          break;
+        case FPE_FLTSUB:
+          fault.code = kFaultArrayBoundsExceeded;
+          break;
+        case FPE_INTDIV:
+          fault.code = kFaultIntegerDivideByZero;
+          break;
+        default:
+          fault.code = kFaultIntegerOverflow;
+          break;
       }
       break;
     case SIGSEGV: {
@@ -231,7 +246,8 @@ DeviceKind get_device_kind(Handle handle) {
 
 ReadResult read(Handle handle, std::uint8_t* buffer, std::int32_t capacity) {
   for (;;) {
-    const ssize_t count = ::read(static_cast<int>(handle), buffer, static_cast<std::size_t>(capacity));
+    const ssize_t count =
+        ::read(static_cast<int>(handle), buffer, static_cast<std::size_t>(capacity));
     if (count >= 0) return ReadResult{static_cast<std::int32_t>(count), 0};
     if (errno != EINTR) return ReadResult{0, errno};
   }
@@ -251,7 +267,8 @@ std::int32_t write(Handle handle, const std::uint8_t* bytes, std::int32_t size) 
   std::uint8_t converted[kPiece * 3];
   for (std::int32_t done = 0; done < size; done += kPiece) {
     const std::int32_t piece = size - done < kPiece ? size - done : kPiece;
-    const std::size_t length = cp1251_to_utf8(bytes + done, static_cast<std::size_t>(piece), converted);
+    const std::size_t length =
+        cp1251_to_utf8(bytes + done, static_cast<std::size_t>(piece), converted);
     if (const std::int32_t error = write_all(fd, converted, length); error != 0) return error;
   }
   return 0;
@@ -298,7 +315,8 @@ void install_fault_handler(FaultHandler handler) {
 
 void remove_fault_handler() {
   if (!handler_installed) return;
-  for (int i = 0; i < kFaultSignalCount; ++i) sigaction(kFaultSignals[i], &saved_actions[i], nullptr);
+  for (int i = 0; i < kFaultSignalCount; ++i)
+    sigaction(kFaultSignals[i], &saved_actions[i], nullptr);
   // The alternate stack stays: it is static, and a restored handler may want one too.
   handler_installed = false;
   installed_handler = nullptr;

@@ -78,8 +78,8 @@ TEST(FigureReaderTest, GrammarTable) {
     EXPECT_EQ(result.is_figure, c.is_figure);
     EXPECT_EQ(hex(result.value), hex(c.value));
   }
-  EXPECT_EQ(x87.flags() & (MaskedX87::kFlagInvalid | MaskedX87::kFlagZeroDivide |
-                           MaskedX87::kFlagOverflow),
+  EXPECT_EQ(x87.flags() &
+                (MaskedX87::kFlagInvalid | MaskedX87::kFlagZeroDivide | MaskedX87::kFlagOverflow),
             0);
 }
 

@@ -105,7 +105,9 @@ TEST(FigureTextTest, AnswerLineFigures) {
   expect_texts(kAnswerLineCases, std::size(kAnswerLineCases));
 }
 
-TEST(FigureTextTest, OtherWidthsAndPrecisions) { expect_texts(kOtherCases, std::size(kOtherCases)); }
+TEST(FigureTextTest, OtherWidthsAndPrecisions) {
+  expect_texts(kOtherCases, std::size(kOtherCases));
+}
 
 TEST(FigureTextTest, PrecisionIsCappedAt216Decimals) {
   testing::MaskedX87 x87;

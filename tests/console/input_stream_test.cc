@@ -43,7 +43,10 @@ TEST_F(InputStreamTest, FiguresOnOneLineLeaveTheLineEndForTheSkip) {
 }
 
 TEST_F(InputStreamTest, BlanksOfEveryKindSeparateFigures) {
-  script({{std::string("\r\n\n\t 5\x01\x00\x1F" "6\x20\x7F", 12)}});
+  script(
+      {{std::string("\r\n\n\t 5\x01\x00\x1F"
+                    "6\x20\x7F",
+                    12)}});
   EXPECT_EQ(read_figure(input_), 5);
   EXPECT_EQ(read_figure(input_), 6);
   EXPECT_EQ(read_figure(input_), 0);  // 0x7F is no blank, so it makes a token that is no figure
@@ -74,7 +77,9 @@ TEST_F(InputStreamTest, ABlankAfterA64ByteTokenStaysInTheStream) {
 }
 
 TEST_F(InputStreamTest, CtrlZEndsInputForGood) {
-  script({{"12\x1A" "34\n"}, {"56\n"}});
+  script({{"12\x1A"
+           "34\n"},
+          {"56\n"}});
   EXPECT_EQ(read_figure(input_), 12);
   EXPECT_EQ(read_figure(input_), 0);
   skip_line(input_);

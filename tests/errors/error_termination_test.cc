@@ -62,8 +62,8 @@ class ErrorTerminationTest : public ::testing::Test {
 
 std::string report(const std::string& class_name, const std::string& address_field,
                    const std::string& message) {
-  return "Exception " + class_name + " in module mixcalc at " + address_field + ".\r\n" +
-         message + "\r\n\r\n";
+  return "Exception " + class_name + " in module mixcalc at " + address_field + ".\r\n" + message +
+         "\r\n\r\n";
 }
 
 TEST_F(ErrorTerminationTest, IoStatusSelectsTheMessage) {
@@ -72,11 +72,16 @@ TEST_F(ErrorTerminationTest, IoStatusSelectsTheMessage) {
     const char* message;
   };
   const Case cases[] = {
-      {2, "File not found."},         {3, "Invalid filename."},
-      {4, "Too many open files."},    {5, "File access denied."},
-      {100, "Read beyond end of file."}, {101, "Disk full."},
-      {106, "Invalid numeric input."}, {6, "I/O error 6."},
-      {104, "I/O error 104."},        {105, "I/O error 105."},
+      {2, "File not found."},
+      {3, "Invalid filename."},
+      {4, "Too many open files."},
+      {5, "File access denied."},
+      {100, "Read beyond end of file."},
+      {101, "Disk full."},
+      {106, "Invalid numeric input."},
+      {6, "I/O error 6."},
+      {104, "I/O error 104."},
+      {105, "I/O error 105."},
       {-7, "I/O error -7."},
   };
   for (const Case& c : cases) {
@@ -122,7 +127,8 @@ TEST_F(ErrorTerminationTest, PlatformFaultsBecomeTheirKind) {
       {0xC00000FD, "EStackOverflow", "Stack overflow."},
       {0xC000001D, "EExternalException", "External exception C000001D."},
       {0xE0001234, "EExternalException", "External exception E0001234."},
-      {0xC0000005, "EAccessViolation", "Access violation at address 00401234. Read of address 00000010."},
+      {0xC0000005, "EAccessViolation",
+       "Access violation at address 00401234. Read of address 00000010."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.class_name);
@@ -188,7 +194,8 @@ TEST_F(ErrorTerminationTest, MemoryErrorsUseTheObjectsMadeInAdvance) {
   EXPECT_EQ(outcome.error_bytes, report("EOutOfMemory", "00401000", "Out of memory."));
   SetUp();
   const Outcome invalid = run([] { raise_error_of_kind(ErrorKind::kInvalidPointer, 0x402000); });
-  EXPECT_EQ(invalid.error_bytes, report("EInvalidPointer", "00401000", "Invalid pointer operation."));
+  EXPECT_EQ(invalid.error_bytes,
+            report("EInvalidPointer", "00401000", "Invalid pointer operation."));
 }
 
 TEST_F(ErrorTerminationTest, WithoutSetUpARuntimeErrorLineGoesToStandardOutput) {

@@ -28,9 +28,7 @@ volatile std::uintptr_t bad_write_address = 0x20;
   return recurse(depth + 1) + frame[0];
 }
 
-void read_bad_pointer() {
-  static_cast<void>(*reinterpret_cast<volatile int*>(bad_read_address));
-}
+void read_bad_pointer() { static_cast<void>(*reinterpret_cast<volatile int*>(bad_read_address)); }
 void write_bad_pointer() { *reinterpret_cast<volatile int*>(bad_write_address) = 1; }
 void overflow_stack() { static_cast<void>(recurse(0)); }
 void divide_integer_by_zero() {

@@ -70,9 +70,9 @@ TEST(ReportTest, TwoLinesWithEndMark) {
     SCOPED_TRACE(c.message);
     char out[kMaxReportLength + 1];
     const std::size_t length = build_report(out, "EInOutError", "mixcalc", 0x1A2B, c.message);
-    EXPECT_EQ(std::string(out, length),
-              std::string("Exception EInOutError in module mixcalc at 00001A2B.\r\n") +
-                  c.second_line);
+    EXPECT_EQ(
+        std::string(out, length),
+        std::string("Exception EInOutError in module mixcalc at 00001A2B.\r\n") + c.second_line);
   }
 }
 
