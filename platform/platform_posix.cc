@@ -80,6 +80,8 @@ std::int32_t write_all(int fd, const std::uint8_t* bytes, std::size_t size) {
       if (errno == EINTR) continue;
       return errno;
     }
+    // A device that takes nothing would keep this loop going for ever.
+    if (written == 0) return EIO;
     bytes += written;
     size -= static_cast<std::size_t>(written);
   }
