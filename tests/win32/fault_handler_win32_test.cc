@@ -10,6 +10,7 @@
 #include "platform/fault_codes.h"
 #include "platform/platform.h"
 #include "platform/x87.h"
+#include "tests/win32/win32_test_support.h"
 
 namespace mixcalc::platform {
 namespace {
@@ -88,18 +89,7 @@ volatile std::uintptr_t low_address_base = 0;
   (void)quotient;
 }
 
-// Far more frames than any stack holds; the bound only hides the endless recursion from the
-// compiler.
-volatile int recursion_limit = 1 << 30;
-
-[[gnu::noinline]] int recurse_deeply(int depth) {
-  volatile char frame[4096];
-  frame[0] = static_cast<char>(depth);
-  if (depth >= recursion_limit) return frame[0];
-  return recurse_deeply(depth + 1) + frame[depth % 7];
-}
-
-void overflow_stack() { (void)recurse_deeply(0); }
+using win32_test::overflow_stack;
 
 void raise_unlisted_code() {
   const ULONG_PTR info[5] = {0x71, 0x72, 0x73, 0x74, 0x75};

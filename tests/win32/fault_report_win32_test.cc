@@ -59,18 +59,7 @@ void call_through_null_pointer() {
 
 void raise_unlisted_code() { RaiseException(kUnlistedCode, 0, 0, nullptr); }
 
-// Far more frames than any stack holds; the bound only hides the endless recursion from the
-// compiler.
-volatile int recursion_limit = 1 << 30;
-
-[[gnu::noinline]] int recurse_deeply(int depth) {
-  volatile char frame[4096];
-  frame[0] = static_cast<char>(depth);
-  if (depth >= recursion_limit) return frame[0];
-  return recurse_deeply(depth + 1) + frame[depth % 7];
-}
-
-void overflow_stack() { (void)recurse_deeply(0); }
+using win32_test::overflow_stack;
 
 struct Trigger {
   const char* name;

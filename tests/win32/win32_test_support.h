@@ -254,6 +254,19 @@ inline bool split_report(const std::string& err, ReportParts* parts) {
   return true;
 }
 
+// Far more frames than any stack holds; the bound only hides the endless recursion from the
+// compiler.
+inline volatile int recursion_limit = 1 << 30;
+
+[[gnu::noinline]] inline int recurse_deeply(int depth) {
+  volatile char frame[4096];
+  frame[0] = static_cast<char>(depth);
+  if (depth >= recursion_limit) return frame[0];
+  return recurse_deeply(depth + 1) + frame[depth % 7];
+}
+
+inline void overflow_stack() { (void)recurse_deeply(0); }
+
 }  // namespace win32_test
 
 #endif  // MIXCALC_TESTS_WIN32_WIN32_TEST_SUPPORT_H_
