@@ -81,12 +81,6 @@ const std::vector<NormalRun>& normal_runs() {
   return kRuns;
 }
 
-struct Plumbing {
-  const char* name;
-  Input input;
-  Output output;
-};
-
 constexpr Plumbing kPlumbings[] = {
     {"file to pipe", Input::kFile, Output::kPipe},
     {"pipe to pipe", Input::kPipe, Output::kPipe},

@@ -90,11 +90,6 @@ std::string written_text(Written written) {
 // From a file and from a pipe, into a pipe and into a file: the file case also shows that the
 // report flushes what was pending and nothing more.
 TEST(FaultReportTest, BadFiguresAndArithmeticFaults) {
-  struct Plumbing {
-    const char* name;
-    Input input;
-    Output output;
-  };
   constexpr Plumbing kPlumbings[] = {
       {"file to pipe", Input::kFile, Output::kPipe},
       {"file to file", Input::kFile, Output::kFile},

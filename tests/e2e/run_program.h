@@ -46,6 +46,13 @@ enum class Output {
   kTerminal,    // the slave of a pseudo-terminal
 };
 
+// Where a table row runs: what standard input and standard output are.
+struct Plumbing {
+  const char* name;
+  Input input;
+  Output output;
+};
+
 // What the program's standard error is.
 enum class ErrorOutput { kPipe, kClosed };
 
