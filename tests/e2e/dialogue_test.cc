@@ -104,8 +104,8 @@ TEST(DialogueTest, NormalRunsWriteBothPromptsAndTheAnswer) {
 
 TEST(DialogueTest, LocaleVariablesChangeNothing) {
   Outcome outcome = run({.input_bytes = "2.5 20\r\n2.5 70\r\n\r\n",
-                         .environment = {"LANG=ru_RU.UTF-8", "LC_ALL=de_DE.UTF-8",
-                                         "LC_NUMERIC=de_DE.UTF-8", "LANGUAGE=ru"}});
+                         .spawn = {.environment = {"LANG=ru_RU.UTF-8", "LC_ALL=de_DE.UTF-8",
+                                                   "LC_NUMERIC=de_DE.UTF-8", "LANGUAGE=ru"}}});
   EXPECT_TRUE(exited_with(outcome, 0));
   EXPECT_TRUE(same_bytes(outcome.output, both_prompts() + answer_line("5.00", "45.00")));
   EXPECT_TRUE(same_bytes(outcome.error, ""));

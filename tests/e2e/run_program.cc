@@ -1,54 +1,25 @@
+// Needs Linux's /proc/<pid>/syscall to see the program wait in a read of its standard input.
 #include "run_program.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <utility>
+
+#include "descriptors.h"
+#include "pseudo_terminal.h"
 
 namespace mixcalc::e2e {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string system_error(const char* what) {
-  return std::string(what) + ": " + std::strerror(errno);
-}
-
-void close_fd(int& fd) {
-  if (fd >= 0) ::close(fd);
-  fd = -1;
-}
-
-void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
-
-// Reads what `fd` has now; false once it is at its end (or gone).
-bool drain(int fd, std::string& into) {
-  char buffer[4096];
-  for (;;) {
-    ssize_t count = ::read(fd, buffer, sizeof buffer);
-    if (count > 0) {
-      into.append(buffer, static_cast<std::size_t>(count));
-    } else if (count < 0 && errno == EINTR) {
-      continue;
-    } else {
-      // EAGAIN: nothing more for now. EIO is how a terminal master says that no slave is left.
-      return count < 0 && errno == EAGAIN;
-    }
-  }
-}
 
 // The system calls in which a program sleeps while it waits for input from descriptor 0.
 bool is_read_of_standard_input(const std::string& syscall_line) {
@@ -63,82 +34,7 @@ bool is_read_of_standard_input(const std::string& syscall_line) {
   return reads && std::strtoul(first_argument.c_str(), nullptr, 16) == 0;
 }
 
-std::string signal_name(int number) {
-  const char* abbreviation = ::sigabbrev_np(number);
-  return abbreviation != nullptr ? std::string("SIG") + abbreviation : std::string("unknown");
-}
-
 }  // namespace
-
-std::string escaped(std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string text = "\"";
-  for (unsigned char byte : bytes) {
-    switch (byte) {
-      case '\r':
-        text += "\\r";
-        break;
-      case '\n':
-        text += "\\n";
-        break;
-      case '\t':
-        text += "\\t";
-        break;
-      case '\\':
-        text += "\\\\";
-        break;
-      case '"':
-        text += "\\\"";
-        break;
-      default:
-        if (byte >= 0x20 && byte < 0x7F) {
-          text += static_cast<char>(byte);
-        } else {
-          text += "\\x";
-          text += kHex[byte >> 4];
-          text += kHex[byte & 0xF];
-        }
-    }
-  }
-  return text + "\" (" + std::to_string(bytes.size()) + " bytes)";
-}
-
-::testing::AssertionResult same_bytes(std::string_view actual, std::string_view expected) {
-  if (actual == expected) return ::testing::AssertionSuccess();
-  std::size_t same = 0;
-  while (same < actual.size() && same < expected.size() && actual[same] == expected[same]) ++same;
-  return ::testing::AssertionFailure() << "the bytes differ from offset " << same << "\n  got      "
-                                       << escaped(actual) << "\n  expected " << escaped(expected);
-}
-
-std::string Outcome::describe() const {
-  std::string text;
-  switch (end) {
-    case End::kExited:
-      text = "exited with code " + std::to_string(status);
-      break;
-    case End::kKilledBySignal:
-      text = "was killed by signal " + std::to_string(status) + " (" + signal_name(status) + ")";
-      break;
-    case End::kTimedOut:
-      text = "did not end within " + std::to_string(kWaitBound.count()) + " s and was killed";
-      break;
-    case End::kNotStarted:
-      text = "could not be run";
-      break;
-  }
-  if (!problem.empty()) text += " [" + problem + "]";
-  return text + "\n  standard output: " + escaped(output) + "\n  standard error: " + escaped(error);
-}
-
-::testing::AssertionResult exited_with(const Outcome& outcome, int exit_code) {
-  if (outcome.end == Outcome::End::kExited && outcome.status == exit_code &&
-      outcome.problem.empty()) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure()
-         << "expected exit code " << exit_code << ", but the program " << outcome.describe();
-}
 
 Program::Program(Setup setup) : setup_(std::move(setup)) {
   if (!start()) {
@@ -149,11 +45,11 @@ Program::Program(Setup setup) : setup_(std::move(setup)) {
 
 Program::~Program() {
   kill_program();
-  close_fd(input_writer_);
-  close_fd(input_probe_);
-  if (!terminal_) close_fd(output_reader_);
-  output_reader_ = -1;
-  close_fd(error_reader_);
+  close_fd(input_.writer);
+  close_fd(input_.probe);
+  if (terminal_) output_end_.reader = -1;  // the master, closed as the input's writer
+  close_fd(output_end_.reader);
+  close_fd(error_end_.reader);
   if (!directory_.empty()) {
     ::unlink((directory_ + "/input").c_str());
     ::unlink((directory_ + "/output").c_str());
@@ -169,201 +65,37 @@ bool Program::start() {
   }
   directory_ = pattern;
 
-  // The descriptors that become the program's 0, 1 and 2; -1 leaves one closed. The parent's
-  // copies are closed after the start, except those kept as a probe.
-  int child_input = -1;
-  int child_output = -1;
-  int child_error = -1;
-  int slave = -1;
-
+  ChildHandles handles;
   if (setup_.input == Input::kTerminal || setup_.output == Output::kTerminal) {
     if (setup_.input != Input::kTerminal || setup_.output != Output::kTerminal) {
       problem_ = "a terminal must be both standard input and standard output";
       return false;
     }
-    int master = -1;
-    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
-      problem_ = system_error("openpty");
-      return false;
-    }
-    ::fcntl(master, F_SETFD, FD_CLOEXEC);
-    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
-    // No echo and no output processing, so the master sees exactly the program's bytes; line
-    // editing stays on, as a user has it, so a read returns a whole typed line.
-    termios modes{};
-    ::tcgetattr(slave, &modes);
-    modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL);
-    modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    ::tcsetattr(slave, TCSANOW, &modes);
-    set_nonblocking(master);
+    PseudoTerminal terminal;
+    if (!open_pseudo_terminal(terminal, problem_)) return false;
     terminal_ = true;
-    input_writer_ = master;
-    output_reader_ = master;
-    input_probe_ = slave;
-    child_input = slave;
-    child_output = slave;
+    input_ = {.child = terminal.slave, .writer = terminal.master, .probe = terminal.slave};
+    output_end_ = {.child = terminal.slave, .reader = terminal.master};
+    handles.terminal = terminal.slave;
   }
-
-  switch (setup_.input) {
-    case Input::kFile: {
-      std::string path = directory_ + "/input";
-      std::ofstream file(path, std::ios::binary);
-      file.write(setup_.input_bytes.data(),
-                 static_cast<std::streamsize>(setup_.input_bytes.size()));
-      file.close();
-      if (!file) {
-        problem_ = "cannot write " + path;
-        return false;
-      }
-      child_input = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-      break;
-    }
-    case Input::kPipe: {
-      int ends[2];
-      if (::pipe2(ends, O_CLOEXEC) != 0) {
-        problem_ = system_error("pipe2");
-        return false;
-      }
-      child_input = ends[0];
-      input_probe_ = ends[0];
-      input_writer_ = ends[1];
-      set_nonblocking(input_writer_);
-      break;
-    }
-    case Input::kClosed:
-      break;
-    case Input::kDirectory:
-      child_input = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      break;
-    case Input::kDevNull:
-      child_input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-      break;
-    case Input::kTerminal:
-      break;
-  }
-  if (setup_.input != Input::kClosed && child_input < 0) {
-    problem_ = system_error("opening standard input");
+  // Each opened end is already held in the members, so a failure part way leaks nothing.
+  if (!open_input(setup_.input, setup_.input_bytes, directory_, input_, problem_) ||
+      !open_output(setup_.output, directory_, output_end_, problem_) ||
+      !open_error(setup_.error, error_end_, problem_)) {
     return false;
   }
+  handles.input = input_.child;
+  handles.output = output_end_.child;
+  handles.error = error_end_.child;
 
-  switch (setup_.output) {
-    case Output::kPipe:
-    case Output::kGoneReader: {
-      int ends[2];
-      if (::pipe2(ends, O_CLOEXEC) != 0) {
-        problem_ = system_error("pipe2");
-        return false;
-      }
-      child_output = ends[1];
-      if (setup_.output == Output::kGoneReader) {
-        ::close(ends[0]);
-      } else {
-        output_reader_ = ends[0];
-        set_nonblocking(output_reader_);
-      }
-      break;
-    }
-    case Output::kFile:
-      output_path_ = directory_ + "/output";
-      child_output = ::open(output_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-      break;
-    case Output::kClosed:
-      break;
-    case Output::kDevNull:
-      child_output = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-      break;
-    case Output::kDevFull:
-      child_output = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-      break;
-    case Output::kTerminal:
-      break;
+  pid_ = spawn(setup_.spawn, handles, problem_);
+  // The parent's copies of the child's ends go, except the one kept as the probe.
+  for (int* child_end : {&input_.child, &output_end_.child, &error_end_.child}) {
+    if (*child_end != input_.probe) close_fd(*child_end);
+    *child_end = -1;
   }
-  if (setup_.output != Output::kClosed && child_output < 0) {
-    problem_ = system_error("opening standard output");
-    return false;
-  }
-
-  if (setup_.error == ErrorOutput::kPipe) {
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) {
-      problem_ = system_error("pipe2");
-      return false;
-    }
-    child_error = ends[1];
-    error_reader_ = ends[0];
-    set_nonblocking(error_reader_);
-  }
-
-  // The child reports a failed exec through this pipe; a successful exec closes it.
-  int exec_report[2];
-  if (::pipe2(exec_report, O_CLOEXEC) != 0) {
-    problem_ = system_error("pipe2");
-    return false;
-  }
-
-  // Everything the child touches is made before the fork: it may only make async-signal-safe calls.
-  std::string binary = MIXCALC_BINARY;
-  std::vector<char*> arguments{binary.data(), nullptr};
-  std::vector<char*> variables;
-  for (std::string& entry : setup_.environment) variables.push_back(entry.data());
-  variables.push_back(nullptr);
-  const int sources[3] = {child_input, child_output, child_error};
-
-  pid_ = ::fork();
-  if (pid_ < 0) {
-    problem_ = system_error("fork");
-    return false;
-  }
-  if (pid_ > 0) running_ = true;
-  if (pid_ == 0) {
-    // The program gets the signal actions a shell would give it, whatever this test process set:
-    // a reader that goes away must be the program's own business.
-    for (int number = 1; number < NSIG; ++number) {
-      if (number != SIGKILL && number != SIGSTOP) ::signal(number, SIG_DFL);
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (terminal_) {
-      ::setsid();
-      ::ioctl(slave, TIOCSCTTY, 0);
-    }
-    // Lift every source above 2 first, so that placing one cannot overwrite another.
-    int lifted[3];
-    for (int target = 0; target < 3; ++target) {
-      lifted[target] = sources[target] >= 0 ? ::fcntl(sources[target], F_DUPFD_CLOEXEC, 10) : -1;
-    }
-    int report = ::fcntl(exec_report[1], F_DUPFD_CLOEXEC, 10);
-    for (int target = 0; target < 3; ++target) {
-      if (lifted[target] >= 0) {
-        ::dup2(lifted[target], target);
-      } else {
-        ::close(target);
-      }
-    }
-    ::close_range(3, static_cast<unsigned>(report) - 1, 0);
-    ::close_range(static_cast<unsigned>(report) + 1, ~0U, 0);
-    ::execve(arguments[0], arguments.data(), variables.data());
-    int error = errno;
-    [[maybe_unused]] ssize_t written = ::write(report, &error, sizeof error);
-    ::_exit(127);
-  }
-
-  ::close(exec_report[1]);
-  if (child_input >= 0 && child_input != input_probe_) ::close(child_input);
-  if (child_output >= 0 && child_output != input_probe_) ::close(child_output);
-  if (child_error >= 0) ::close(child_error);
-
-  int exec_error = 0;
-  ssize_t count;
-  do {
-    count = ::read(exec_report[0], &exec_error, sizeof exec_error);
-  } while (count < 0 && errno == EINTR);
-  ::close(exec_report[0]);
-  if (count == static_cast<ssize_t>(sizeof exec_error)) {
-    problem_ = std::string("cannot execute ") + binary + ": " + std::strerror(exec_error);
-    return false;
-  }
+  if (pid_ < 0) return false;
+  running_ = true;
   started_ = true;
   return true;
 }
@@ -371,7 +103,7 @@ bool Program::start() {
 void Program::collect(int timeout_ms) {
   pollfd watched[2];
   nfds_t count = 0;
-  for (int fd : {output_reader_, error_reader_}) {
+  for (int fd : {output_end_.reader, error_end_.reader}) {
     if (fd >= 0) watched[count++] = pollfd{fd, POLLIN, 0};
   }
   if (count > 0) {
@@ -380,10 +112,10 @@ void Program::collect(int timeout_ms) {
     ::poll(nullptr, 0, timeout_ms);
   }
   // A pipe at its end is closed, so that polling it does not return at once ever after.
-  if (output_reader_ >= 0 && !drain(output_reader_, output_) && !terminal_) {
-    close_fd(output_reader_);
+  if (output_end_.reader >= 0 && !drain(output_end_.reader, output_) && !terminal_) {
+    close_fd(output_end_.reader);
   }
-  if (error_reader_ >= 0 && !drain(error_reader_, error_)) close_fd(error_reader_);
+  if (error_end_.reader >= 0 && !drain(error_end_.reader, error_)) close_fd(error_end_.reader);
 }
 
 bool Program::reap(bool wait) {
@@ -417,13 +149,13 @@ bool Program::running() {
 }
 
 void Program::type(std::string_view bytes) {
-  if (input_writer_ < 0) {
+  if (input_.writer < 0) {
     ADD_FAILURE() << "the program's standard input is not a pipe or a terminal";
     return;
   }
   const Clock::time_point deadline = Clock::now() + kWaitBound;
   while (!bytes.empty()) {
-    ssize_t count = ::write(input_writer_, bytes.data(), bytes.size());
+    ssize_t count = ::write(input_.writer, bytes.data(), bytes.size());
     if (count > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(count));
       continue;
@@ -439,22 +171,22 @@ void Program::type(std::string_view bytes) {
                     << bytes.size() << " bytes not given";
       return;
     }
-    pollfd writable{input_writer_, POLLOUT, 0};
+    pollfd writable{input_.writer, POLLOUT, 0};
     ::poll(&writable, 1, 10);
     collect(0);
   }
 }
 
 void Program::end_input() {
-  if (terminal_ || input_writer_ < 0) {
+  if (terminal_ || input_.writer < 0) {
     ADD_FAILURE() << "the program's standard input is not a pipe";
     return;
   }
-  close_fd(input_writer_);
+  close_fd(input_.writer);
 }
 
 ::testing::AssertionResult Program::wait_until_reading() {
-  if (!started_ || input_probe_ < 0) {
+  if (!started_ || input_.probe < 0) {
     return ::testing::AssertionFailure()
            << "no running program with pipe or terminal input " << problem_;
   }
@@ -470,7 +202,7 @@ void Program::end_input() {
     std::ifstream file(syscall_path);
     std::getline(file, last_seen);
     int unread = 0;
-    if (is_read_of_standard_input(last_seen) && ::ioctl(input_probe_, FIONREAD, &unread) == 0 &&
+    if (is_read_of_standard_input(last_seen) && ::ioctl(input_.probe, FIONREAD, &unread) == 0 &&
         unread == 0) {
       return ::testing::AssertionSuccess();
     }
@@ -503,14 +235,9 @@ void Program::end_input() {
   return ::testing::AssertionSuccess();
 }
 
-std::string Program::read_file(const std::string& path) const {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 std::string Program::output() {
   collect(0);
-  return output_path_.empty() ? output_ : read_file(output_path_);
+  return output_end_.path.empty() ? output_ : read_file(output_end_.path);
 }
 
 std::string Program::error() {
@@ -533,7 +260,7 @@ Outcome Program::finish() {
   collect(0);
   outcome.end = started_ ? end_ : Outcome::End::kNotStarted;
   outcome.status = status_;
-  outcome.output = output_path_.empty() ? output_ : read_file(output_path_);
+  outcome.output = output_end_.path.empty() ? output_ : read_file(output_end_.path);
   outcome.error = error_;
   outcome.problem = problem_;
   return outcome;

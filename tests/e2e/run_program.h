@@ -10,6 +10,10 @@
 //   EXPECT_EQ(program.output(), "");              // a pipe gets nothing before the end
 //   program.type("3 70\n\n");
 //   Outcome outcome = program.finish();
+//
+// Linux and glibc 2.34 or later: /proc/<pid>/syscall tells that the program waits in a read of its
+// standard input; close_range and login_tty start it, sigabbrev_np names the signal that ended it.
+// The jobs live apart: pseudo_terminal, program_input, program_output, spawn and outcome.
 #ifndef MIXCALC_TESTS_E2E_RUN_PROGRAM_H_
 #define MIXCALC_TESTS_E2E_RUN_PROGRAM_H_
 
@@ -19,32 +23,15 @@
 #include <chrono>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "handle_kinds.h"
+#include "program_input.h"
+#include "program_output.h"
+#include "spawn.h"
 
 namespace mixcalc::e2e {
 
 inline constexpr std::chrono::seconds kWaitBound{20};
-
-// What the program's standard input is.
-enum class Input {
-  kFile,       // a regular file holding Setup::input_bytes
-  kPipe,       // a pipe the test writes with type() and closes with end_input()
-  kClosed,     // descriptor 0 not open at all
-  kDirectory,  // a directory opened for reading: every read fails
-  kDevNull,    // /dev/null: input at its end from the start
-  kTerminal,   // the slave of a pseudo-terminal (standard output must be kTerminal too)
-};
-
-// What the program's standard output is.
-enum class Output {
-  kPipe,        // a pipe the test drains as the program writes
-  kFile,        // a regular file, read back whole
-  kClosed,      // descriptor 1 not open at all
-  kDevNull,     // /dev/null: a character device that takes everything
-  kDevFull,     // /dev/full: a character device whose every write fails with ENOSPC
-  kGoneReader,  // a pipe whose reading end was closed before the program started
-  kTerminal,    // the slave of a pseudo-terminal
-};
 
 // Where a table row runs: what standard input and standard output are.
 struct Plumbing {
@@ -53,16 +40,12 @@ struct Plumbing {
   Output output;
 };
 
-// What the program's standard error is.
-enum class ErrorOutput { kPipe, kClosed };
-
 struct Setup {
   Input input = Input::kFile;
   std::string input_bytes{};  // Input::kFile only
   Output output = Output::kPipe;
   ErrorOutput error = ErrorOutput::kPipe;
-  // "NAME=value" entries; the default is a process with no environment variables at all.
-  std::vector<std::string> environment{};
+  SpawnOptions spawn{};  // the command, its environment and the child's conditions
 };
 
 // How a run ended and what it wrote.
@@ -118,18 +101,15 @@ class Program {
   void collect(int timeout_ms);
   bool reap(bool wait);
   void kill_program();
-  std::string read_file(const std::string& path) const;
 
   Setup setup_;
   std::string problem_;
-  std::string directory_;    // this run's temporary files
-  std::string output_path_;  // Output::kFile
+  std::string directory_;  // this run's temporary files
+  InputEnds input_;        // the child's copy is closed once it runs, unless it is the probe
+  OutputEnds output_end_;
+  OutputEnds error_end_;
+  bool terminal_ = false;  // input_.writer and output_end_.reader are one terminal master
   pid_t pid_ = -1;
-  int input_writer_ = -1;   // pipe: the test's end; terminal: the master
-  int input_probe_ = -1;    // what the program reads from, held open to see what is left
-  int output_reader_ = -1;  // pipe or terminal master
-  int error_reader_ = -1;
-  bool terminal_ = false;
   std::string output_;
   std::string error_;
   bool started_ = false;  // the exec succeeded

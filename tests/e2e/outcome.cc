@@ -1,0 +1,86 @@
+// Needs glibc 2.32: sigabbrev_np.
+#include <string.h>
+
+#include "run_program.h"
+
+namespace mixcalc::e2e {
+namespace {
+
+std::string signal_name(int number) {
+  const char* abbreviation = ::sigabbrev_np(number);
+  return abbreviation != nullptr ? std::string("SIG") + abbreviation : std::string("unknown");
+}
+
+}  // namespace
+
+std::string escaped(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string text = "\"";
+  for (unsigned char byte : bytes) {
+    switch (byte) {
+      case '\r':
+        text += "\\r";
+        break;
+      case '\n':
+        text += "\\n";
+        break;
+      case '\t':
+        text += "\\t";
+        break;
+      case '\\':
+        text += "\\\\";
+        break;
+      case '"':
+        text += "\\\"";
+        break;
+      default:
+        if (byte >= 0x20 && byte < 0x7F) {
+          text += static_cast<char>(byte);
+        } else {
+          text += "\\x";
+          text += kHex[byte >> 4];
+          text += kHex[byte & 0xF];
+        }
+    }
+  }
+  return text + "\" (" + std::to_string(bytes.size()) + " bytes)";
+}
+
+::testing::AssertionResult same_bytes(std::string_view actual, std::string_view expected) {
+  if (actual == expected) return ::testing::AssertionSuccess();
+  std::size_t same = 0;
+  while (same < actual.size() && same < expected.size() && actual[same] == expected[same]) ++same;
+  return ::testing::AssertionFailure() << "the bytes differ from offset " << same << "\n  got      "
+                                       << escaped(actual) << "\n  expected " << escaped(expected);
+}
+
+std::string Outcome::describe() const {
+  std::string text;
+  switch (end) {
+    case End::kExited:
+      text = "exited with code " + std::to_string(status);
+      break;
+    case End::kKilledBySignal:
+      text = "was killed by signal " + std::to_string(status) + " (" + signal_name(status) + ")";
+      break;
+    case End::kTimedOut:
+      text = "did not end within " + std::to_string(kWaitBound.count()) + " s and was killed";
+      break;
+    case End::kNotStarted:
+      text = "could not be run";
+      break;
+  }
+  if (!problem.empty()) text += " [" + problem + "]";
+  return text + "\n  standard output: " + escaped(output) + "\n  standard error: " + escaped(error);
+}
+
+::testing::AssertionResult exited_with(const Outcome& outcome, int exit_code) {
+  if (outcome.end == Outcome::End::kExited && outcome.status == exit_code &&
+      outcome.problem.empty()) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure()
+         << "expected exit code " << exit_code << ", but the program " << outcome.describe();
+}
+
+}  // namespace mixcalc::e2e
