@@ -1,5 +1,6 @@
-// The platform interface on Linux (x86-64): descriptors 0, 1 and 2, errno codes, and signals
-// mapped onto the Windows fault codes that the error kinds are keyed by.
+// The platform interface on Linux: descriptors 0, 1 and 2, errno codes, and signals mapped onto
+// the Windows fault codes that the error kinds are keyed by. What the signal context holds is the
+// processor's: signal_context.h.
 //
 // Signal to fault code:
 //   SIGFPE  FPE_FLTINV (x87 stack fault)       -> 0xC0000092 float stack check   (EInvalidOp)
@@ -35,6 +36,7 @@
 #include "platform/cp1251.h"
 #include "platform/fault_codes.h"
 #include "platform/platform.h"
+#include "platform/signal_context.h"
 
 extern "C" const ElfW(Ehdr) __ehdr_start;  // the program's first byte, from the linker
 extern "C" const char _end[];              // the byte after the program's last one
@@ -55,11 +57,6 @@ alignas(16) std::uint8_t alternate_stack[kAlternateStackSize];
 // A fault this close to the stack pointer is a push or a probe beyond the stack's end.
 constexpr std::uintptr_t kStackReachBelow = 1024 * 1024;
 constexpr std::uintptr_t kStackReachAbove = 256;
-
-// Page-fault error code bits, as the kernel gives them in the signal context.
-constexpr unsigned long kPageFaultWrite = 0x2;
-constexpr unsigned long kPageFaultInstructionFetch = 0x10;
-constexpr std::uint16_t kX87StackFault = 0x40;
 
 constexpr std::uint32_t kCyrillicCodePage = 1251;
 
@@ -88,45 +85,16 @@ std::int32_t write_all(int fd, const std::uint8_t* bytes, std::size_t size) {
   return 0;
 }
 
-// Skips the legacy and REX prefixes of the instruction at `code`.
-const std::uint8_t* skip_prefixes(const std::uint8_t* code) {
-  for (int i = 0; i < 15; ++i, ++code) {
-    const std::uint8_t b = *code;
-    const bool legacy = b == 0x66 || b == 0x67 || b == 0xF0 || b == 0xF2 || b == 0xF3 ||
-                        b == 0x2E || b == 0x36 || b == 0x3E || b == 0x26 || b == 0x64 || b == 0x65;
-    if (!legacy && (b & 0xF0) != 0x40) break;
-  }
-  return code;
-}
-
-// A general-protection fault comes as SIGSEGV without an address; an instruction that only the
-// kernel may run (hlt, cli, sti, in, out, and the system 0F opcodes) is a privileged one.
-bool is_privileged_instruction(std::uintptr_t address) {
-  if (address == 0) return false;
-  const std::uint8_t* code = skip_prefixes(reinterpret_cast<const std::uint8_t*>(address));
-  const std::uint8_t op = code[0];
-  if (op == 0xF4 || op == 0xFA || op == 0xFB || (op >= 0x6C && op <= 0x6F) ||
-      (op >= 0xE4 && op <= 0xE7) || (op >= 0xEC && op <= 0xEF)) {
-    return true;
-  }
-  if (op != 0x0F) return false;
-  const std::uint8_t op2 = code[1];
-  return op2 == 0x00 || op2 == 0x01 || op2 == 0x06 || op2 == 0x08 || op2 == 0x09 ||
-         (op2 >= 0x20 && op2 <= 0x23) || op2 == 0x30 || op2 == 0x32;
-}
-
 FaultRecord make_fault_record(int signal, const siginfo_t* info, const ucontext_t* context) {
-  const mcontext_t& machine = context->uc_mcontext;
   FaultRecord fault{};
-  fault.address = static_cast<std::uintptr_t>(machine.gregs[REG_RIP]);
+  fault.address = signal_context::program_counter(*context);
   const auto accessed = reinterpret_cast<std::uintptr_t>(info->si_addr);
   switch (signal) {
     case SIGFPE:
       switch (info->si_code) {
         case FPE_FLTINV: {
-          const bool stack_fault =
-              machine.fpregs != nullptr && (machine.fpregs->swd & kX87StackFault) != 0;
-          fault.code = stack_fault ? kFaultFloatStackCheck : kFaultFloatInvalidOperation;
+          fault.code = signal_context::is_float_stack_fault(*context) ? kFaultFloatStackCheck
+                                                                      : kFaultFloatInvalidOperation;
           break;
         }
         case FPE_FLTDIV:
@@ -153,12 +121,13 @@ FaultRecord make_fault_record(int signal, const siginfo_t* info, const ucontext_
       }
       break;
     case SIGSEGV: {
-      const auto stack_pointer = static_cast<std::uintptr_t>(machine.gregs[REG_RSP]);
-      if (info->si_code == SI_KERNEL && is_privileged_instruction(fault.address)) {
+      if (signal_context::is_privileged_instruction(*info, *context)) {
         fault.code = kFaultPrivilegedInstruction;
         break;
       }
-      if (info->si_code != SI_KERNEL && accessed + kStackReachBelow >= stack_pointer &&
+      const bool has_address = signal_context::has_fault_address(*info);
+      const std::uintptr_t stack_pointer = signal_context::stack_pointer(*context);
+      if (has_address && accessed + kStackReachBelow >= stack_pointer &&
           accessed <= stack_pointer + kStackReachAbove) {
         fault.code = kFaultStackOverflow;
         fault.info_count = 2;
@@ -166,14 +135,11 @@ FaultRecord make_fault_record(int signal, const siginfo_t* info, const ucontext_
         fault.info[1] = accessed;
         break;
       }
-      const auto error = static_cast<unsigned long>(machine.gregs[REG_ERR]);
       fault.code = kFaultAccessViolation;
       fault.info_count = 2;
-      fault.info[0] = (error & kPageFaultInstructionFetch) != 0 ? kAccessExecute
-                      : (error & kPageFaultWrite) != 0          ? kAccessWrite
-                                                                : kAccessRead;
-      // A general-protection fault (a non-canonical address) tells no address: all bits set.
-      fault.info[1] = info->si_code == SI_KERNEL ? ~std::uintptr_t{0} : accessed;
+      fault.info[0] = signal_context::memory_access(*info, *context);
+      // A fault that tells no address (an x86-64 non-canonical one) shows all bits set.
+      fault.info[1] = has_address ? accessed : ~std::uintptr_t{0};
       break;
     }
     case SIGILL:
