@@ -6,7 +6,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 build=build
 if [[ ! -f $build/build.ninja ]]; then
-  cmake -S . -B "$build" -G Ninja
+  cmake -S . -B "$build" -G Ninja -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 fi
 cmake --build "$build" --target mixcalc mixcalc_bench mixcalc_noop
 

@@ -7,7 +7,8 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 seconds=${MIXCALC_FUZZ_SECONDS:-60}
 
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DMIXCALC_FUZZ=ON -DMIXCALC_TESTS=ON -DMIXCALC_BENCH=OFF -DMIXCALC_STATIC=OFF
+  -DMIXCALC_FUZZ=ON -DMIXCALC_TESTS=ON -DMIXCALC_BENCH=OFF -DMIXCALC_STATIC=OFF \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build build-fuzz --target fuzz_reader fuzz_formatter fuzz_dialogue
 
 status=0

@@ -13,7 +13,7 @@ WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver
 
 cmake -S . -B build-win64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DMIXCALC_TESTS=ON
+  -DCMAKE_BUILD_TYPE=Release -DMIXCALC_TESTS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build build-win64
 
 # A headless prefix of its own: no Mono or Gecko installers, no crash debugger, no display.
@@ -30,5 +30,5 @@ trap '"$WINESERVER" -k || true' EXIT
 ctest --test-dir build-win64 --output-on-failure
 
 cmake -S . -B build-win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DMIXCALC_TESTS=ON
+  -DCMAKE_BUILD_TYPE=Release -DMIXCALC_TESTS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build build-win32
