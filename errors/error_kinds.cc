@@ -91,10 +91,10 @@ const char* access_word(const platform::FaultRecord& fault) {
 
 Exception* make_access_violation(const platform::FaultRecord& fault, ErrorStorage& storage) {
   const std::uintptr_t accessed = fault.info_count >= 2 ? fault.info[1] : 0;
-  char path[kModulePathCapacity];
+  char path[platform::kPathCapacity];
   std::uintptr_t base = 0;
   if (platform::find_module(fault.address, &base, path, sizeof path)) {
-    char module[kModulePathCapacity];
+    char module[kModuleNameCapacity];
     extract_module_name(path, module, sizeof module, kPathOrDriveSeparators,
                         platform::is_lead_byte);
     return new (&storage)

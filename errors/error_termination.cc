@@ -58,7 +58,7 @@ void write_to(platform::StdStream stream, const char* text, std::size_t length) 
   console::standard_output().flush();
   console::check_io_status();
 
-  char path[kModulePathCapacity];
+  char path[platform::kPathCapacity];
   std::uintptr_t base = 0;
   std::uintptr_t address_field;
   if (platform::find_module(address, &base, path, sizeof path)) {
@@ -67,8 +67,9 @@ void write_to(platform::StdStream stream, const char* text, std::size_t length) 
     platform::get_program_path(path, sizeof path);
     address_field = address == 0 ? 0 : address - kUnknownModuleBias;
   }
-  char module[kModulePathCapacity];
-  extract_module_name(path, module, sizeof module, kPathSeparators, platform::is_lead_byte);
+  char module[kModuleNameCapacity];
+  extract_module_name(path, module, sizeof module, platform::path_separators(),
+                      platform::is_lead_byte);
 
   char text[kMaxReportLength + 1];
   const std::size_t length =

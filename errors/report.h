@@ -7,23 +7,22 @@
 
 namespace mixcalc::errors {
 
-// A module path of up to 260 characters and its NUL.
-inline constexpr std::size_t kModulePathCapacity = 261;
+// A module name of up to 260 characters and its NUL.
+inline constexpr std::size_t kModuleNameCapacity = 261;
 
 // The report never grows beyond this many characters.
 inline constexpr std::size_t kMaxReportLength = 1024;
 
-// Separators of a module path: the report names what follows the last "\" (or "/", which
-// separates POSIX paths); an access violation's message also what follows a drive's ":".
-inline constexpr char kPathSeparators[] = "\\/";
+// The report's module field takes the system's own separators (platform::path_separators); an
+// access violation's message names what follows the last "\\", "/" or a drive's ":".
 inline constexpr char kPathOrDriveSeparators[] = "\\/:";
 
-// The file name of `path`: what follows its last separator, or the whole path when it has none;
-// the second byte of a double-byte character (`is_lead_byte`) is never a separator. Writes at most
-// `capacity - 1` characters and a NUL. Example: "C:\\tools\\mixcalc.exe" gives "mixcalc.exe".
+// The file name of `path`: what follows its last byte from `separators`, or the whole path when it
+// has none; the second byte of a double-byte character (`is_lead_byte`) is never a separator.
+// Writes at most `capacity - 1` characters and a NUL. Example: "C:\\tools\\mixcalc.exe" with
+// separators "\\" gives "mixcalc.exe".
 void extract_module_name(const char* path, char* name, std::size_t capacity,
-                         const char* separators = kPathSeparators,
-                         bool (*is_lead_byte)(std::uint8_t) = nullptr);
+                         const char* separators, bool (*is_lead_byte)(std::uint8_t) = nullptr);
 
 // The report's two lines, each ending in CR LF: "Exception <class> in module <module> at
 // <address as 8 hex digits>." and the message with the end mark "." unless it is empty or already

@@ -31,7 +31,8 @@ struct ReadResult {
 ReadResult read(Handle handle, std::uint8_t* buffer, std::int32_t capacity);
 
 // Writes all `size` bytes, retrying interrupted and partial writes. Returns 0, or the system's code
-// for the failure. A reader that has gone yields a code, never the death of the process.
+// for the failure. While the fault handler is installed, a reader that has gone and a file-size
+// limit yield a code (EPIPE, EFBIG on POSIX), never the death of the process.
 std::int32_t write(Handle handle, const std::uint8_t* bytes, std::int32_t size);
 
 void close(Handle handle);
@@ -66,18 +67,27 @@ struct FaultRecord {
 using FaultHandler = void (*)(const FaultRecord& fault);
 
 // Puts the handler in place for all faults of the process, keeping what was there before; removal
-// puts that back. A console interrupt keeps the system's default action.
+// puts that back. A fault signal is taken even when the parent left it blocked, a write that the
+// system would answer with a signal fails with a code instead, and a console interrupt, or a fault
+// signal that another process sent, keeps the system's default action.
 void install_fault_handler(FaultHandler handler);
 void remove_fault_handler();
 
 // Hands a fault raised by the program itself to the installed handler, as the system would.
 [[noreturn]] void raise_fault(const FaultRecord& fault);
 
+// Room for any path that find_module and get_program_path give, and its NUL.
+inline constexpr std::size_t kPathCapacity = 4097;
+
+// The characters that separate the components of the system's paths ("/" on POSIX).
+const char* path_separators();
+
 // The module (program or library) whose committed memory holds `address`: its load address and
 // its path, as a NUL-terminated string cut to `capacity - 1` bytes. False when no module holds it.
 bool find_module(std::uintptr_t address, std::uintptr_t* base, char* path, std::size_t capacity);
 
-// The path of the program's own file, NUL-terminated and cut to `capacity - 1` bytes.
+// The path of the program's own file, NUL-terminated and cut to `capacity - 1` bytes; "mixcalc"
+// when the system cannot tell it (on Linux, a path longer than its 4096-byte limit).
 void get_program_path(char* path, std::size_t capacity);
 
 }  // namespace mixcalc::platform

@@ -20,8 +20,10 @@
 //           (EExternalException)
 //   SIGBUS  BUS_ADRALN                         -> 0x80000002 misalignment (EExternalException)
 //           any other                          -> 0xC0000006 in-page error (EExternalException)
-// SIGINT keeps its default action; SIGPIPE is ignored so that a reader that has gone shows as a
-// failed write (EPIPE).
+// A fault signal sent by another process (kill, sigqueue, tkill) is no fault of the program: it
+// takes its default action, as SIGINT does. While the handler is installed SIGPIPE and SIGXFSZ are
+// ignored, so that a reader that has gone and a file-size limit show as failed writes (EPIPE,
+// EFBIG).
 #include <fcntl.h>
 #include <link.h>
 #include <signal.h>
@@ -49,6 +51,9 @@ namespace {
 
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 constexpr int kFaultSignalCount = sizeof kFaultSignals / sizeof kFaultSignals[0];
+// Signals by which the system would answer a write instead of failing it.
+constexpr int kWriteSignals[] = {SIGPIPE, SIGXFSZ};
+constexpr int kWriteSignalCount = sizeof kWriteSignals / sizeof kWriteSignals[0];
 
 // The handler runs here when the stack itself has overflowed.
 constexpr std::size_t kAlternateStackSize = 64 * 1024;
@@ -60,10 +65,16 @@ constexpr std::uintptr_t kStackReachAbove = 256;
 
 constexpr std::uint32_t kCyrillicCodePage = 1251;
 
+// What a deleted program's path ends with in /proc.
+constexpr char kDeletedSuffix[] = " (deleted)";
+constexpr char kFallbackProgramName[] = "mixcalc";
+
 FaultHandler installed_handler = nullptr;
 struct sigaction saved_actions[kFaultSignalCount];
+struct sigaction saved_write_actions[kWriteSignalCount];
+// The fault signals that the parent left blocked, blocked again at removal.
+sigset_t saved_blocked;
 bool handler_installed = false;
-bool sigpipe_ignored = false;
 std::uint32_t output_code_page = 0;
 // Known once standard output is bound: only a terminal presents the code page's characters.
 bool output_is_terminal = false;
@@ -157,12 +168,22 @@ FaultRecord make_fault_record(int signal, const siginfo_t* info, const ucontext_
   return fault;
 }
 
-void on_fault_signal(int signal, siginfo_t* info, void* context) {
-  const FaultRecord fault = make_fault_record(signal, info, static_cast<ucontext_t*>(context));
-  if (installed_handler != nullptr) installed_handler(fault);
-  // No handler: the default action, as if none had been installed.
+// The signal ends the process as if no handler were installed, once this handler returns and the
+// signal is no longer blocked.
+void take_default_action(int signal) {
   ::signal(signal, SIG_DFL);
   ::raise(signal);
+}
+
+void on_fault_signal(int signal, siginfo_t* info, void* context) {
+  // A code of 0 or below marks a signal sent from user space; the kernel's own are positive.
+  if (info->si_code <= 0) {
+    take_default_action(signal);
+    return;
+  }
+  const FaultRecord fault = make_fault_record(signal, info, static_cast<ucontext_t*>(context));
+  if (installed_handler != nullptr) installed_handler(fault);
+  take_default_action(signal);
 }
 
 struct ModuleSearch {
@@ -222,10 +243,6 @@ ReadResult read(Handle handle, std::uint8_t* buffer, std::int32_t capacity) {
 }
 
 std::int32_t write(Handle handle, const std::uint8_t* bytes, std::int32_t size) {
-  if (!sigpipe_ignored) {
-    ::signal(SIGPIPE, SIG_IGN);
-    sigpipe_ignored = true;
-  }
   const int fd = static_cast<int>(handle);
   if (!(fd == 1 && output_is_terminal && output_code_page == kCyrillicCodePage)) {
     return write_all(fd, bytes, static_cast<std::size_t>(size));
@@ -275,16 +292,37 @@ void install_fault_handler(FaultHandler handler) {
   action.sa_sigaction = on_fault_signal;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset(&action.sa_mask);
+  sigset_t fault_signals;
+  sigemptyset(&fault_signals);
   for (int i = 0; i < kFaultSignalCount; ++i) {
     sigaction(kFaultSignals[i], &action, &saved_actions[i]);
+    sigaddset(&fault_signals, kFaultSignals[i]);
+  }
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  for (int i = 0; i < kWriteSignalCount; ++i) {
+    sigaction(kWriteSignals[i], &ignore, &saved_write_actions[i]);
+  }
+  // A fault signal that is blocked when the fault comes kills the process outright.
+  sigset_t blocked;
+  sigprocmask(SIG_UNBLOCK, &fault_signals, &blocked);
+  sigemptyset(&saved_blocked);
+  for (int i = 0; i < kFaultSignalCount; ++i) {
+    if (sigismember(&blocked, kFaultSignals[i]) == 1) sigaddset(&saved_blocked, kFaultSignals[i]);
   }
   handler_installed = true;
 }
 
 void remove_fault_handler() {
   if (!handler_installed) return;
-  for (int i = 0; i < kFaultSignalCount; ++i)
+  sigprocmask(SIG_BLOCK, &saved_blocked, nullptr);
+  for (int i = 0; i < kWriteSignalCount; ++i) {
+    sigaction(kWriteSignals[i], &saved_write_actions[i], nullptr);
+  }
+  for (int i = 0; i < kFaultSignalCount; ++i) {
     sigaction(kFaultSignals[i], &saved_actions[i], nullptr);
+  }
   // The alternate stack stays: it is static, and a restored handler may want one too.
   handler_installed = false;
   installed_handler = nullptr;
@@ -313,13 +351,30 @@ bool find_module(std::uintptr_t address, std::uintptr_t* base, char* path, std::
   return true;
 }
 
+const char* path_separators() { return "/"; }
+
 void get_program_path(char* path, std::size_t capacity) {
-  const ssize_t length = readlink("/proc/self/exe", path, capacity - 1);
-  if (length <= 0) {
-    copy_path("mixcalc", path, capacity);
+  // Read whole first: a path cut here would end inside a folder's name.
+  char full[kPathCapacity];
+  const ssize_t read = readlink("/proc/self/exe", full, sizeof full);
+  if (read <= 0 || static_cast<std::size_t>(read) >= sizeof full) {
+    copy_path(kFallbackProgramName, path, capacity);
     return;
   }
-  path[length] = '\0';
+  auto length = static_cast<std::size_t>(read);
+  full[length] = '\0';
+  // The system marks a program deleted while it runs; a file really named so is still there.
+  constexpr std::size_t kSuffixLength = sizeof kDeletedSuffix - 1;
+  struct stat program;
+  struct stat named;
+  if (length > kSuffixLength &&
+      std::memcmp(full + length - kSuffixLength, kDeletedSuffix, kSuffixLength) == 0 &&
+      !(::stat(full, &named) == 0 && ::stat("/proc/self/exe", &program) == 0 &&
+        named.st_dev == program.st_dev && named.st_ino == program.st_ino)) {
+    length -= kSuffixLength;
+    full[length] = '\0';
+  }
+  copy_path(full, path, capacity);
 }
 
 }  // namespace mixcalc::platform

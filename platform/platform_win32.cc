@@ -216,6 +216,8 @@ bool find_module(std::uintptr_t address, std::uintptr_t* base, char* path, std::
   return true;
 }
 
+const char* path_separators() { return "\\"; }
+
 void get_program_path(char* path, std::size_t capacity) {
   if (capacity == 0) return;
   module_path(nullptr, path, capacity);

@@ -94,44 +94,53 @@ TEST(ReportTest, RuntimeErrorLine) {
 
 bool shift_jis_lead(std::uint8_t byte) { return (byte >= 0x81 && byte <= 0x9F) || byte >= 0xE0; }
 
+constexpr char kWindowsSeparators[] = "\\";
+constexpr char kPosixSeparators[] = "/";
+
 TEST(ModuleNameTest, FileNameAfterTheLastSeparator) {
   struct Case {
     std::string path;
+    const char* separators;
     std::string name;
   };
   const Case cases[] = {
-      {"C:\\tools\\mixcalc.exe", "mixcalc.exe"},
-      {"/usr/local/bin/mixcalc", "mixcalc"},
-      {"mixcalc", "mixcalc"},
-      {"dir\\", ""},
-      {"C:\\\x83\\x.exe", "x.exe"},  // without a lead-byte rule every backslash separates
+      {"C:\\tools\\mixcalc.exe", kWindowsSeparators, "mixcalc.exe"},
+      {"mixcalc", kWindowsSeparators, "mixcalc"},
+      {"dir\\", kWindowsSeparators, ""},
+      // Without a lead-byte rule every backslash separates.
+      {"C:\\\x83\\x.exe", kWindowsSeparators, "x.exe"},
+      {"/usr/local/bin/mixcalc", kPosixSeparators, "mixcalc"},
+      // On POSIX a backslash is an ordinary byte of a name.
+      {"/opt/mix\\calc", kPosixSeparators, "mix\\calc"},
+      {"mixcalc", kPosixSeparators, "mixcalc"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    char name[kModulePathCapacity];
-    extract_module_name(c.path.c_str(), name, sizeof name);
+    char name[kModuleNameCapacity];
+    extract_module_name(c.path.c_str(), name, sizeof name, c.separators);
     EXPECT_EQ(name, c.name);
   }
 }
 
 TEST(ModuleNameTest, SecondByteOfADoubleByteCharacterIsNoSeparator) {
-  char name[kModulePathCapacity];
-  extract_module_name("C:\\dir\\\x83\\x.exe", name, sizeof name, kPathSeparators, shift_jis_lead);
+  char name[kModuleNameCapacity];
+  extract_module_name("C:\\dir\\\x83\\x.exe", name, sizeof name, kWindowsSeparators,
+                      shift_jis_lead);
   EXPECT_STREQ(name, "\x83\\x.exe");
 }
 
 TEST(ModuleNameTest, AccessViolationsAlsoCutAtADrive) {
-  char name[kModulePathCapacity];
+  char name[kModuleNameCapacity];
   extract_module_name("C:mixcalc.exe", name, sizeof name, kPathOrDriveSeparators);
   EXPECT_STREQ(name, "mixcalc.exe");
-  extract_module_name("C:mixcalc.exe", name, sizeof name);
+  extract_module_name("C:mixcalc.exe", name, sizeof name, kWindowsSeparators);
   EXPECT_STREQ(name, "C:mixcalc.exe");
 }
 
 TEST(ModuleNameTest, CutTo260Characters) {
   const std::string path = "/tmp/" + std::string(300, 'n');
-  char name[kModulePathCapacity];
-  extract_module_name(path.c_str(), name, sizeof name);
+  char name[kModuleNameCapacity];
+  extract_module_name(path.c_str(), name, sizeof name, kPosixSeparators);
   EXPECT_EQ(std::string(name), std::string(260, 'n'));
 }
 

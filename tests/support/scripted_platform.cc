@@ -101,6 +101,8 @@ void raise_fault(const FaultRecord& fault) {
 
 bool find_module(std::uintptr_t, std::uintptr_t*, char*, std::size_t) { return false; }
 
+const char* path_separators() { return state().path_separators.c_str(); }
+
 void get_program_path(char* path, std::size_t capacity) {
   const std::string& source = state().program_path;
   const std::size_t length = std::min(source.size(), capacity - 1);

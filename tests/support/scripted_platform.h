@@ -48,6 +48,7 @@ struct ScriptedState {
 
   std::vector<std::uint32_t> code_pages_set;
   std::string program_path = "/usr/local/bin/mixcalc";
+  std::string path_separators = "/";
   platform::FaultHandler handler = nullptr;
 };
 
