@@ -21,8 +21,8 @@ inline constexpr char kPathOrDriveSeparators[] = "\\/:";
 // has none; the second byte of a double-byte character (`is_lead_byte`) is never a separator.
 // Writes at most `capacity - 1` characters and a NUL. Example: "C:\\tools\\mixcalc.exe" with
 // separators "\\" gives "mixcalc.exe".
-void extract_module_name(const char* path, char* name, std::size_t capacity,
-                         const char* separators, bool (*is_lead_byte)(std::uint8_t) = nullptr);
+void extract_module_name(const char* path, char* name, std::size_t capacity, const char* separators,
+                         bool (*is_lead_byte)(std::uint8_t) = nullptr);
 
 // The report's two lines, each ending in CR LF: "Exception <class> in module <module> at
 // <address as 8 hex digits>." and the message with the end mark "." unless it is empty or already
