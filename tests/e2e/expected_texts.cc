@@ -11,8 +11,9 @@ std::string answer_line(std::string_view volume, std::string_view temperature) {
 }
 
 ::testing::AssertionResult is_report(std::string_view error, std::string_view error_class,
-                                     std::string_view message_line) {
-  const std::string head = "Exception " + std::string(error_class) + " in module mixcalc at ";
+                                     std::string_view message_line, std::string_view module) {
+  const std::string head =
+      "Exception " + std::string(error_class) + " in module " + std::string(module) + " at ";
   const std::string tail = ".\r\n" + std::string(message_line) + "\r\n\r\n";
   constexpr std::size_t kAddressDigits = 8;
   auto failure = [&] {

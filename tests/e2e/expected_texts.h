@@ -34,12 +34,13 @@ std::string both_prompts();
 std::string answer_line(std::string_view volume, std::string_view temperature);
 
 // Succeeds when `error` is exactly one fault report:
-//   "Exception " <error_class> " in module mixcalc at " <8 upper-case hex digits> "." CR LF
+//   "Exception " <error_class> " in module " <module> " at " <8 upper-case hex digits> "." CR LF
 //   <message_line> CR LF CR LF
 // `message_line` is the message with its end mark, as the second line shows it. The address
 // depends on the build, so only its form is checked.
 ::testing::AssertionResult is_report(std::string_view error, std::string_view error_class,
-                                     std::string_view message_line);
+                                     std::string_view message_line,
+                                     std::string_view module = "mixcalc");
 
 }  // namespace mixcalc::e2e
 

@@ -266,6 +266,24 @@ Outcome Program::finish() {
   return outcome;
 }
 
+::testing::AssertionResult Program::send_signal(int signal, Sender sender) {
+  if (!running()) return ::testing::AssertionFailure() << "no running program to signal";
+  int result = 0;
+  switch (sender) {
+    case Sender::kKill:
+      result = ::kill(pid_, signal);
+      break;
+    case Sender::kQueue:
+      result = ::sigqueue(pid_, signal, sigval{});
+      break;
+    case Sender::kThreadKill:
+      result = static_cast<int>(::syscall(SYS_tgkill, pid_, pid_, signal));
+      break;
+  }
+  if (result != 0) return ::testing::AssertionFailure() << system_error("sending a signal");
+  return ::testing::AssertionSuccess();
+}
+
 Outcome run(Setup setup) {
   const bool piped = setup.input == Input::kPipe;
   std::string bytes = piped ? std::exchange(setup.input_bytes, {}) : std::string();

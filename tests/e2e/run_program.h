@@ -96,6 +96,11 @@ class Program {
   // Waits for the end of the run, with the input left as it is.
   Outcome finish();
 
+  // The ways another process sends a signal: kill, sigqueue, and tgkill to the one thread.
+  enum class Sender { kKill, kQueue, kThreadKill };
+  // Sends `signal` to the running program; fails when there is none or the call fails.
+  ::testing::AssertionResult send_signal(int signal, Sender sender);
+
  private:
   bool start();
   void collect(int timeout_ms);

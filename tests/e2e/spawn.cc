@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <utmp.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -16,8 +17,36 @@ namespace mixcalc::e2e {
 namespace {
 
 // What the child could not do, sent to the parent through the report pipe.
-enum class Step : int { kTerminal, kExecute };
-constexpr const char* kStepNames[] = {"make the terminal the controlling one", "execute"};
+enum class Step : int { kTerminal, kLimit, kDirectory, kExecute };
+constexpr const char* kStepNames[] = {"make the terminal the controlling one",
+                                      "set a resource limit", "enter the working folder",
+                                      "execute"};
+
+// What the child applies before its exec, made ready before the fork.
+struct ChildConditions {
+  const SpawnOptions* options;
+  sigset_t blocked;
+  int directory;  // -1: stay where the test is
+};
+
+// Opens an absolute folder path one component at a time, so that no call sees more of it than
+// one name. Returns -1 with `problem` set when a component cannot be opened.
+int open_folder(const std::string& path, std::string& problem) {
+  int folder = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  std::size_t start = 0;
+  while (folder >= 0 && start < path.size()) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    if (end > start) {
+      const std::string name = path.substr(start, end - start);
+      const int next = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (next < 0) problem = system_error(("opening folder " + name).c_str());
+      ::close(folder);
+      folder = next;
+    }
+    start = end + 1;
+  }
+  return folder;
+}
 
 struct ChildFailure {
   Step step;
@@ -33,15 +62,14 @@ struct ChildFailure {
 // Runs in the child between fork and exec, so it makes only async-signal-safe calls; everything
 // it needs was made before the fork.
 [[noreturn]] void become_program(char* const* arguments, char* const* variables,
-                                 const ChildHandles& handles, int report_end) {
+                                 const ChildHandles& handles, const ChildConditions& conditions,
+                                 int report_end) {
   // The program gets the signal actions a shell would give it, whatever this test process set:
   // a reader that goes away must be the program's own business.
   for (int number = 1; number < NSIG; ++number) {
     if (number != SIGKILL && number != SIGSTOP) ::signal(number, SIG_DFL);
   }
-  sigset_t none;
-  sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::sigprocmask(SIG_SETMASK, &conditions.blocked, nullptr);
 
   // Lift every source above 2 first, so that placing one cannot overwrite another.
   const int sources[3] = {handles.input, handles.output, handles.error};
@@ -62,6 +90,13 @@ struct ChildFailure {
     } else {
       ::close(target);
     }
+  }
+  for (const SpawnOptions::Limit& limit : conditions.options->limits) {
+    const rlimit value{limit.value, limit.value};
+    if (::setrlimit(limit.resource, &value) != 0) fail_in_child(report, Step::kLimit);
+  }
+  if (conditions.directory >= 0 && ::fchdir(conditions.directory) != 0) {
+    fail_in_child(report, Step::kDirectory);
   }
   ::close_range(3, static_cast<unsigned>(report) - 1, 0);
   ::close_range(static_cast<unsigned>(report) + 1, ~0U, 0);
@@ -89,10 +124,25 @@ pid_t spawn(const SpawnOptions& options, const ChildHandles& handles, std::strin
   for (std::string& entry : environment) variables.push_back(entry.data());
   variables.push_back(nullptr);
 
+  ChildConditions conditions{&options, {}, -1};
+  sigemptyset(&conditions.blocked);
+  for (int signal : options.blocked_signals) sigaddset(&conditions.blocked, signal);
+  if (!options.working_directory.empty()) {
+    conditions.directory = open_folder(options.working_directory, problem);
+    if (conditions.directory < 0) {
+      ::close(report[0]);
+      ::close(report[1]);
+      return -1;
+    }
+  }
+
   const pid_t pid = ::fork();
-  if (pid == 0) become_program(arguments.data(), variables.data(), handles, report[1]);
+  if (pid == 0) {
+    become_program(arguments.data(), variables.data(), handles, conditions, report[1]);
+  }
   const int fork_error = errno;
   ::close(report[1]);
+  if (conditions.directory >= 0) ::close(conditions.directory);
   if (pid < 0) {
     ::close(report[0]);
     problem = std::string("fork: ") + std::strerror(fork_error);

@@ -3,6 +3,7 @@
 #ifndef MIXCALC_TESTS_E2E_SPAWN_H_
 #define MIXCALC_TESTS_E2E_SPAWN_H_
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <string>
@@ -18,6 +19,17 @@ struct SpawnOptions {
   std::vector<std::string> command{};
   // "NAME=value" entries; the default is a process with no environment variables at all.
   std::vector<std::string> environment{};
+  // Resource limits for the child, soft and hard alike (RLIMIT_FSIZE, RLIMIT_CORE, ...).
+  struct Limit {
+    int resource;
+    rlim_t value;
+  };
+  std::vector<Limit> limits{};
+  // Signals left blocked in the child's mask, as a careless parent may leave them.
+  std::vector<int> blocked_signals{};
+  // The folder the child starts in, absolute, reached one component at a time so that it may be
+  // longer than the system's path limit; empty: the test's own.
+  std::string working_directory{};
 };
 
 // The descriptors that become the child's 0, 1 and 2 (-1 leaves one closed), and the terminal
