@@ -35,6 +35,7 @@ bool OutputStream::bind() {
     set_io_status(kStatusOutputNotBound);
     return false;
   }
+  platform::bind_standard_output(handle, kind);
   open_ = true;
   character_device_ = kind == platform::DeviceKind::kCharacter;
   handle_ = handle;

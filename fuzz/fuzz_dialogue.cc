@@ -19,6 +19,7 @@
 #include "console/output_stream.h"
 #include "dialogue/mixing_dialogue.h"
 #include "errors/error_termination.h"
+#include "platform/arithmetic_signal.h"
 #include "platform/fault_codes.h"
 #include "platform/x87.h"
 #include "tests/support/scripted_platform.h"
@@ -52,20 +53,8 @@ void on_floating_point_trap(int, siginfo_t* info, void*) {
     std::raise(SIGFPE);
     return;
   }
-  switch (info->si_code) {
-    case FPE_FLTINV:
-      trap_code = platform::kFaultFloatInvalidOperation;
-      break;
-    case FPE_FLTDIV:
-      trap_code = platform::kFaultFloatDivideByZero;
-      break;
-    case FPE_FLTOVF:
-      trap_code = platform::kFaultFloatOverflow;
-      break;
-    default:
-      trap_code = 0;  // no fault the dialogue can raise
-      break;
-  }
+  // The dialogue's arithmetic never fills the x87 register stack.
+  trap_code = platform::fault_code_of_arithmetic_signal(info->si_code, false);
   trap_address = reinterpret_cast<std::uintptr_t>(info->si_addr);
   siglongjmp(trap_return, 1);
 }
@@ -97,7 +86,12 @@ int run_program_once() {
     // Back from a trap: the handler is disarmed so that a fault while reporting is not
     // mistaken for the dialogue's.
     trap_armed = 0;
-    if (trap_code == 0) std::abort();
+    // Only the floating-point faults of the mixing formula and of storing a figure can come.
+    if (trap_code != platform::kFaultFloatInvalidOperation &&
+        trap_code != platform::kFaultFloatDivideByZero &&
+        trap_code != platform::kFaultFloatOverflow) {
+      std::abort();
+    }
     platform::FaultRecord record{};
     record.code = trap_code;
     record.address = trap_address;

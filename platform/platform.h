@@ -21,6 +21,11 @@ Handle get_std_handle(StdStream stream);
 enum class DeviceKind { kUnknown, kDisk, kCharacter, kPipe };
 DeviceKind get_device_kind(Handle handle);
 
+// The one step that decides how standard output's bytes are shown, taken when the program binds
+// it to `handle` (of `kind`): a terminal presents them in the console output code page (a POSIX
+// terminal as UTF-8); everywhere else they go out as they are.
+void bind_standard_output(Handle handle, DeviceKind kind);
+
 // A read of at most `capacity` bytes. `error` is 0 on success, with `count` bytes (0: no more data;
 // a pipe whose writer has gone counts as that too); otherwise it is the system's code for the
 // failure.
@@ -84,10 +89,12 @@ const char* path_separators();
 
 // The module (program or library) whose committed memory holds `address`: its load address and
 // its path, as a NUL-terminated string cut to `capacity - 1` bytes. False when no module holds it.
+// `capacity` is at least 1 (room for the NUL); less is a caller's error, asserted.
 bool find_module(std::uintptr_t address, std::uintptr_t* base, char* path, std::size_t capacity);
 
 // The path of the program's own file, NUL-terminated and cut to `capacity - 1` bytes; "mixcalc"
-// when the system cannot tell it (on Linux, a path longer than its 4096-byte limit).
+// when the system cannot tell it (on Linux, a path longer than its 4096-byte limit). `capacity` is
+// at least 1, as for find_module.
 void get_program_path(char* path, std::size_t capacity);
 
 }  // namespace mixcalc::platform

@@ -3,15 +3,7 @@
 // processor's: signal_context.h.
 //
 // Signal to fault code:
-//   SIGFPE  FPE_FLTINV (x87 stack fault)       -> 0xC0000092 float stack check   (EInvalidOp)
-//           FPE_FLTINV                         -> 0xC0000090 invalid operation   (EInvalidOp)
-//           FPE_FLTDIV                         -> 0xC000008E float divide by 0   (EZeroDivide)
-//           FPE_FLTOVF                         -> 0xC0000091 float overflow      (EOverflow)
-//           FPE_FLTUND                         -> 0xC0000093 float underflow     (EUnderflow)
-//           FPE_FLTRES                         -> 0xC000008F inexact result      (EInvalidOp)
-//           FPE_FLTSUB                         -> 0xC000008C array bounds        (ERangeError)
-//           FPE_INTDIV                         -> 0xC0000094 integer divide by 0 (EDivByZero)
-//           FPE_INTOVF and any other           -> 0xC0000095 integer overflow    (EIntOverflow)
+//   SIGFPE  by its si_code                     -> see arithmetic_signal.h
 //   SIGSEGV near the stack pointer             -> 0xC00000FD stack overflow      (EStackOverflow)
 //           from a privileged instruction      -> 0xC0000096 privileged instr.   (EPrivilege)
 //           any other                          -> 0xC0000005 access violation    (EAccessViolation)
@@ -31,10 +23,12 @@
 #include <ucontext.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 
+#include "platform/arithmetic_signal.h"
 #include "platform/cp1251.h"
 #include "platform/fault_codes.h"
 #include "platform/platform.h"
@@ -76,8 +70,9 @@ struct sigaction saved_write_actions[kWriteSignalCount];
 sigset_t saved_blocked;
 bool handler_installed = false;
 std::uint32_t output_code_page = 0;
-// Known once standard output is bound: only a terminal presents the code page's characters.
-bool output_is_terminal = false;
+// Decided once, when standard output is bound: only a terminal presents the code page's
+// characters.
+int terminal_output = -1;
 
 bool is_open(int fd) { return fcntl(fd, F_GETFD) != -1; }
 
@@ -101,36 +96,11 @@ FaultRecord make_fault_record(int signal, const siginfo_t* info, const ucontext_
   fault.address = signal_context::program_counter(*context);
   const auto accessed = reinterpret_cast<std::uintptr_t>(info->si_addr);
   switch (signal) {
-    case SIGFPE:
-      switch (info->si_code) {
-        case FPE_FLTINV: {
-          fault.code = signal_context::is_float_stack_fault(*context) ? kFaultFloatStackCheck
-                                                                      : kFaultFloatInvalidOperation;
-          break;
-        }
-        case FPE_FLTDIV:
-          fault.code = kFaultFloatDivideByZero;
-          break;
-        case FPE_FLTOVF:
-          fault.code = kFaultFloatOverflow;
-          break;
-        case FPE_FLTUND:
-          fault.code = kFaultFloatUnderflow;
-          break;
-        case FPE_FLTRES:
-          fault.code = kFaultFloatInexactResult;
-          break;
-        case FPE_FLTSUB:
-          fault.code = kFaultArrayBoundsExceeded;
-          break;
-        case FPE_INTDIV:
-          fault.code = kFaultIntegerDivideByZero;
-          break;
-        default:
-          fault.code = kFaultIntegerOverflow;
-          break;
-      }
+    case SIGFPE: {
+      fault.code = fault_code_of_arithmetic_signal(info->si_code,
+                                                   signal_context::is_float_stack_fault(*context));
       break;
+    }
     case SIGSEGV: {
       if (signal_context::is_privileged_instruction(*info, *context)) {
         fault.code = kFaultPrivilegedInstruction;
@@ -225,12 +195,14 @@ Handle get_std_handle(StdStream stream) {
 DeviceKind get_device_kind(Handle handle) {
   struct stat status;
   if (fstat(static_cast<int>(handle), &status) != 0) return DeviceKind::kUnknown;
-  if (S_ISCHR(status.st_mode)) {
-    if (handle == 1) output_is_terminal = isatty(1) == 1;
-    return DeviceKind::kCharacter;
-  }
+  if (S_ISCHR(status.st_mode)) return DeviceKind::kCharacter;
   if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) return DeviceKind::kPipe;
   return DeviceKind::kDisk;
+}
+
+void bind_standard_output(Handle handle, DeviceKind kind) {
+  const int fd = static_cast<int>(handle);
+  terminal_output = kind == DeviceKind::kCharacter && isatty(fd) == 1 ? fd : -1;
 }
 
 ReadResult read(Handle handle, std::uint8_t* buffer, std::int32_t capacity) {
@@ -244,7 +216,7 @@ ReadResult read(Handle handle, std::uint8_t* buffer, std::int32_t capacity) {
 
 std::int32_t write(Handle handle, const std::uint8_t* bytes, std::int32_t size) {
   const int fd = static_cast<int>(handle);
-  if (!(fd == 1 && output_is_terminal && output_code_page == kCyrillicCodePage)) {
+  if (fd != terminal_output || output_code_page != kCyrillicCodePage) {
     return write_all(fd, bytes, static_cast<std::size_t>(size));
   }
   // A terminal shows the code page's characters as UTF-8.
@@ -335,6 +307,7 @@ void raise_fault(const FaultRecord& fault) {
 }
 
 bool find_module(std::uintptr_t address, std::uintptr_t* base, char* path, std::size_t capacity) {
+  assert(capacity >= 1);
   const auto program_start = reinterpret_cast<std::uintptr_t>(&__ehdr_start);
   const auto program_end = reinterpret_cast<std::uintptr_t>(_end);
   if (address >= program_start && address < program_end) {
@@ -354,6 +327,7 @@ bool find_module(std::uintptr_t address, std::uintptr_t* base, char* path, std::
 const char* path_separators() { return "/"; }
 
 void get_program_path(char* path, std::size_t capacity) {
+  assert(capacity >= 1);
   // Read whole first: a path cut here would end inside a folder's name.
   char full[kPathCapacity];
   const ssize_t read = readlink("/proc/self/exe", full, sizeof full);

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 
 namespace mixcalc::platform {
@@ -134,6 +135,9 @@ DeviceKind get_device_kind(Handle handle) {
   }
 }
 
+// The console itself shows the bytes in its output code page.
+void bind_standard_output(Handle, DeviceKind) {}
+
 ReadResult read(Handle handle, std::uint8_t* buffer, std::int32_t capacity) {
   DWORD count = 0;
   if (ReadFile(to_native(handle), buffer, static_cast<DWORD>(std::max(capacity, 0)), &count,
@@ -201,15 +205,11 @@ void raise_fault(const FaultRecord& fault) {
 }
 
 bool find_module(std::uintptr_t address, std::uintptr_t* base, char* path, std::size_t capacity) {
+  assert(capacity >= 1);
   MEMORY_BASIC_INFORMATION region{};
   if (VirtualQuery(reinterpret_cast<LPCVOID>(address), &region, sizeof region) == 0 ||
       region.State != MEM_COMMIT || region.AllocationBase == nullptr) {
     return false;
-  }
-  char scratch[1];
-  if (capacity == 0) {
-    path = scratch;
-    capacity = sizeof scratch;
   }
   if (module_path(static_cast<HMODULE>(region.AllocationBase), path, capacity) == 0) return false;
   *base = reinterpret_cast<std::uintptr_t>(region.AllocationBase);
@@ -219,7 +219,7 @@ bool find_module(std::uintptr_t address, std::uintptr_t* base, char* path, std::
 const char* path_separators() { return "\\"; }
 
 void get_program_path(char* path, std::size_t capacity) {
-  if (capacity == 0) return;
+  assert(capacity >= 1);
   module_path(nullptr, path, capacity);
 }
 

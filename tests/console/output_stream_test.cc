@@ -96,6 +96,20 @@ TEST_F(OutputStreamTest, AHandleOfUnknownKindIsClosedAndNotBound) {
   write("");
   EXPECT_EQ(take_io_status(), kStatusOutputNotBound);
   EXPECT_EQ(scripted_platform().output_closes, 1);
+  EXPECT_TRUE(scripted_platform().output_bindings.empty());
+}
+
+// How a terminal shows the bytes is decided by the binding, once, from the kind found then.
+TEST_F(OutputStreamTest, BindingTellsThePlatformOnceWithTheDeviceKind) {
+  scripted_platform().output_kind = DeviceKind::kCharacter;
+  write("first");
+  out_.write_line_end();
+  write("second");
+  out_.flush();
+  const auto& bindings = scripted_platform().output_bindings;
+  ASSERT_EQ(bindings.size(), 1u);
+  EXPECT_TRUE(bindings[0].standard_output);
+  EXPECT_EQ(bindings[0].kind, DeviceKind::kCharacter);
 }
 
 TEST_F(OutputStreamTest, FlushAndEndOfStatementNeverBind) {

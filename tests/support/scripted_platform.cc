@@ -1,6 +1,7 @@
 #include "tests/support/scripted_platform.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 namespace mixcalc::platform {
@@ -36,6 +37,10 @@ Handle get_std_handle(StdStream stream) {
 
 DeviceKind get_device_kind(Handle handle) {
   return handle == kOutputHandle ? state().output_kind : DeviceKind::kCharacter;
+}
+
+void bind_standard_output(Handle handle, DeviceKind kind) {
+  state().output_bindings.push_back({handle == kOutputHandle, kind});
 }
 
 ReadResult read(Handle handle, std::uint8_t* buffer, std::int32_t capacity) {
@@ -99,11 +104,15 @@ void raise_fault(const FaultRecord& fault) {
   throw testing::ScriptedFault{fault};
 }
 
-bool find_module(std::uintptr_t, std::uintptr_t*, char*, std::size_t) { return false; }
+bool find_module(std::uintptr_t, std::uintptr_t*, char*, [[maybe_unused]] std::size_t capacity) {
+  assert(capacity >= 1);
+  return false;
+}
 
 const char* path_separators() { return state().path_separators.c_str(); }
 
 void get_program_path(char* path, std::size_t capacity) {
+  assert(capacity >= 1);
   const std::string& source = state().program_path;
   const std::size_t length = std::min(source.size(), capacity - 1);
   std::memcpy(path, source.data(), length);

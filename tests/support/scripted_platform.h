@@ -40,6 +40,12 @@ struct ScriptedState {
   platform::DeviceKind output_kind = platform::DeviceKind::kDisk;
   std::deque<std::int32_t> output_write_errors;  // answers of the next writes (0: success)
   std::vector<std::string> output_writes;        // every write that reached the device
+  // Every bind_standard_output: whether it named standard output's handle, and the kind given.
+  struct OutputBinding {
+    bool standard_output;
+    platform::DeviceKind kind;
+  };
+  std::vector<OutputBinding> output_bindings;
   int output_closes = 0;
 
   // Standard error.
