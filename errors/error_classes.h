@@ -3,6 +3,7 @@
 #ifndef MIXCALC_ERRORS_ERROR_CLASSES_H_
 #define MIXCALC_ERRORS_ERROR_CLASSES_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -161,6 +162,19 @@ class EControlC final : public EExternal {
   using EExternal::EExternal;
   const char* class_name() const override { return "EControlC"; }
 };
+
+// Every class that objects are made of (the bases with leaves are never made themselves). Storage
+// for an error object is sized from the largest of them; making an object of a class not listed
+// here fails to compile when it would not fit (error_kinds.cc).
+template <class... Classes>
+struct ErrorClassList {
+  static constexpr std::size_t kLargestSize = std::max({sizeof(Classes)...});
+  static constexpr std::size_t kLargestAlignment = std::max({alignof(Classes)...});
+};
+using MadeErrorClasses =
+    ErrorClassList<EOutOfMemory, EInvalidPointer, EInOutError, EExternalException, EDivByZero,
+                   ERangeError, EIntOverflow, EInvalidOp, EZeroDivide, EOverflow, EUnderflow,
+                   EAccessViolation, EPrivilege, EStackOverflow, EControlC>;
 
 }  // namespace mixcalc::errors
 

@@ -1,5 +1,11 @@
 #include "errors/error_kinds.h"
 
+#include <initializer_list>
+#include <iterator>
+#include <new>
+#include <type_traits>
+#include <utility>
+
 #include "errors/message_catalogue.h"
 #include "errors/report.h"
 #include "platform/fault_codes.h"
@@ -7,35 +13,74 @@
 namespace mixcalc::errors {
 namespace {
 
-// Every error object is made in an ErrorStorage.
-static_assert(sizeof(EExternal) <= sizeof(ErrorStorage) &&
-              sizeof(EInOutError) <= sizeof(ErrorStorage));
-static_assert(alignof(EExternal) <= alignof(ErrorStorage));
+using Args = std::initializer_list<FormatArg>;
+
+// How an object of a kind is made in `storage`, from the kind's looked-up text and, for a platform
+// fault, the record that it holds.
+using MakeError = Exception* (*)(const char* text, const platform::FaultRecord& fault,
+                                 ErrorStorage& storage);
+
+// Makes a `Class` in `storage`; a class that would not fit there does not compile.
+template <class Class, class... Args>
+Exception* place(ErrorStorage& storage, Args&&... args) {
+  static_assert(sizeof(Class) <= sizeof(ErrorStorage) && alignof(Class) <= alignof(ErrorStorage),
+                "an error class larger than ErrorStorage: list it in MadeErrorClasses");
+  return new (&storage) Class(std::forward<Args>(args)...);
+}
+
+// A class whose message is the kind's text as it stands.
+template <class Class>
+Exception* make(const char* text, const platform::FaultRecord& fault, ErrorStorage& storage) {
+  if constexpr (std::is_constructible_v<Class, const char*, const platform::FaultRecord&>) {
+    return place<Class>(storage, text, fault);
+  } else {
+    return place<Class>(storage, text);  // the memory errors hold no record
+  }
+}
+
+// Its message names the module holding the fault address when there is one.
+Exception* make_access_violation(const char* text, const platform::FaultRecord& fault,
+                                 ErrorStorage& storage);
+
+// The message is a format that shows the fault code.
+Exception* make_external_exception(const char* format, const platform::FaultRecord& fault,
+                                   ErrorStorage& storage) {
+  return place<EExternalException>(storage, format, Args{fault.code}, fault);
+}
 
 struct KindRow {
   ErrorKind kind;
+  MakeError make;
   MessageId message;
   std::uint8_t runtime_error;
 };
 
-// Indexed by ErrorKind. The access violation's and external exception's messages are formats.
+// One row per kind, in ErrorKind's order.
 constexpr KindRow kKinds[] = {
-    {ErrorKind::kOutOfMemory, kMsgOutOfMemory, 203},
-    {ErrorKind::kInvalidPointer, kMsgInvalidPointer, 204},
-    {ErrorKind::kDivByZero, kMsgDivisionByZero, 200},
-    {ErrorKind::kRangeError, kMsgRangeCheckError, 201},
-    {ErrorKind::kIntOverflow, kMsgIntegerOverflow, 215},
-    {ErrorKind::kInvalidOp, kMsgInvalidFloatingPointOperation, 207},
-    {ErrorKind::kZeroDivide, kMsgFloatingPointDivisionByZero, 200},
-    {ErrorKind::kOverflow, kMsgFloatingPointOverflow, 205},
-    {ErrorKind::kUnderflow, kMsgFloatingPointUnderflow, 206},
-    {ErrorKind::kAccessViolation, kMsgAccessViolation, 216},
-    {ErrorKind::kPrivilege, kMsgPrivilegedInstruction, 218},
-    {ErrorKind::kControlC, kMsgControlC, 217},
-    {ErrorKind::kStackOverflow, kMsgStackOverflow, 202},
-    {ErrorKind::kExternalException, kMsgExternalException, 255},
+    {ErrorKind::kOutOfMemory, make<EOutOfMemory>, kMsgOutOfMemory, 203},
+    {ErrorKind::kInvalidPointer, make<EInvalidPointer>, kMsgInvalidPointer, 204},
+    {ErrorKind::kDivByZero, make<EDivByZero>, kMsgDivisionByZero, 200},
+    {ErrorKind::kRangeError, make<ERangeError>, kMsgRangeCheckError, 201},
+    {ErrorKind::kIntOverflow, make<EIntOverflow>, kMsgIntegerOverflow, 215},
+    {ErrorKind::kInvalidOp, make<EInvalidOp>, kMsgInvalidFloatingPointOperation, 207},
+    {ErrorKind::kZeroDivide, make<EZeroDivide>, kMsgFloatingPointDivisionByZero, 200},
+    {ErrorKind::kOverflow, make<EOverflow>, kMsgFloatingPointOverflow, 205},
+    {ErrorKind::kUnderflow, make<EUnderflow>, kMsgFloatingPointUnderflow, 206},
+    {ErrorKind::kAccessViolation, make_access_violation, kMsgAccessViolation, 216},
+    {ErrorKind::kPrivilege, make<EPrivilege>, kMsgPrivilegedInstruction, 218},
+    {ErrorKind::kControlC, make<EControlC>, kMsgControlC, 217},
+    {ErrorKind::kStackOverflow, make<EStackOverflow>, kMsgStackOverflow, 202},
+    {ErrorKind::kExternalException, make_external_exception, kMsgExternalException, 255},
 };
-constexpr std::size_t kKindCount = sizeof kKinds / sizeof kKinds[0];
+static_assert(std::size(kKinds) == kErrorKindCount);
+
+constexpr bool each_row_is_its_kind() {
+  for (std::size_t i = 0; i < kErrorKindCount; ++i) {
+    if (static_cast<std::size_t>(kKinds[i].kind) != i) return false;
+  }
+  return true;
+}
+static_assert(each_row_is_its_kind(), "row i of kKinds must be the kind numbered i");
 
 struct FaultCodeRow {
   std::uint32_t code;
@@ -74,9 +119,11 @@ constexpr InOutMessageRow kInOutMessages[] = {
 constexpr std::size_t kInOutMessageCount = sizeof kInOutMessages / sizeof kInOutMessages[0];
 
 // The texts as set-up looked them up.
-const char* kind_texts[kKindCount] = {};
+const char* kind_texts[kErrorKindCount] = {};
 const char* in_out_texts[kInOutMessageCount] = {};
 const char* in_out_format = "";
+
+const KindRow& row_of(ErrorKind kind) { return kKinds[static_cast<std::size_t>(kind)]; }
 
 const char* text_of(ErrorKind kind) {
   const char* text = kind_texts[static_cast<std::size_t>(kind)];
@@ -89,7 +136,8 @@ const char* access_word(const platform::FaultRecord& fault) {
   return load_message(read ? kMsgRead : kMsgWrite);
 }
 
-Exception* make_access_violation(const platform::FaultRecord& fault, ErrorStorage& storage) {
+Exception* make_access_violation(const char* text, const platform::FaultRecord& fault,
+                                 ErrorStorage& storage) {
   const std::uintptr_t accessed = fault.info_count >= 2 ? fault.info[1] : 0;
   char path[platform::kPathCapacity];
   std::uintptr_t base = 0;
@@ -97,12 +145,12 @@ Exception* make_access_violation(const platform::FaultRecord& fault, ErrorStorag
     char module[kModuleNameCapacity];
     extract_module_name(path, module, sizeof module, kPathOrDriveSeparators,
                         platform::is_lead_byte);
-    return new (&storage)
-        EAccessViolation(load_message(kMsgAccessViolationInModule),
-                         {fault.address, module, access_word(fault), accessed}, fault);
+    return place<EAccessViolation>(storage, load_message(kMsgAccessViolationInModule),
+                                   Args{fault.address, module, access_word(fault), accessed},
+                                   fault);
   }
-  return new (&storage) EAccessViolation(load_message(kMsgAccessViolation),
-                                         {fault.address, access_word(fault), accessed}, fault);
+  return place<EAccessViolation>(storage, text, Args{fault.address, access_word(fault), accessed},
+                                 fault);
 }
 
 }  // namespace
@@ -114,12 +162,10 @@ ErrorKind kind_of_fault(std::uint32_t code) {
   return ErrorKind::kExternalException;
 }
 
-int runtime_error_number(ErrorKind kind) {
-  return kKinds[static_cast<std::size_t>(kind)].runtime_error;
-}
+int runtime_error_number(ErrorKind kind) { return row_of(kind).runtime_error; }
 
 void look_up_error_texts() {
-  for (std::size_t i = 0; i < kKindCount; ++i) kind_texts[i] = load_message(kKinds[i].message);
+  for (std::size_t i = 0; i < kErrorKindCount; ++i) kind_texts[i] = load_message(kKinds[i].message);
   for (std::size_t i = 0; i < kInOutMessageCount; ++i) {
     in_out_texts[i] = load_message(kInOutMessages[i].message);
   }
@@ -128,50 +174,20 @@ void look_up_error_texts() {
 
 Exception* make_error_from_fault(const platform::FaultRecord& fault, ErrorStorage& storage) {
   const ErrorKind kind = kind_of_fault(fault.code);
-  const char* text = text_of(kind);
-  switch (kind) {
-    case ErrorKind::kDivByZero:
-      return new (&storage) EDivByZero(text, fault);
-    case ErrorKind::kRangeError:
-      return new (&storage) ERangeError(text, fault);
-    case ErrorKind::kIntOverflow:
-      return new (&storage) EIntOverflow(text, fault);
-    case ErrorKind::kInvalidOp:
-      return new (&storage) EInvalidOp(text, fault);
-    case ErrorKind::kZeroDivide:
-      return new (&storage) EZeroDivide(text, fault);
-    case ErrorKind::kOverflow:
-      return new (&storage) EOverflow(text, fault);
-    case ErrorKind::kUnderflow:
-      return new (&storage) EUnderflow(text, fault);
-    case ErrorKind::kAccessViolation:
-      return make_access_violation(fault, storage);
-    case ErrorKind::kPrivilege:
-      return new (&storage) EPrivilege(text, fault);
-    case ErrorKind::kControlC:
-      return new (&storage) EControlC(text, fault);
-    case ErrorKind::kStackOverflow:
-      return new (&storage) EStackOverflow(text, fault);
-    case ErrorKind::kOutOfMemory:
-    case ErrorKind::kInvalidPointer:
-    case ErrorKind::kExternalException:
-      break;
-  }
-  return new (&storage) EExternalException(text, {fault.code}, fault);
+  return row_of(kind).make(text_of(kind), fault, storage);
 }
 
 Exception* make_in_out_error(std::int32_t status, ErrorStorage& storage) {
   for (std::size_t i = 0; i < kInOutMessageCount; ++i) {
     if (kInOutMessages[i].status == status) {
-      return new (&storage) EInOutError(in_out_texts[i] != nullptr ? in_out_texts[i] : "", status);
+      return place<EInOutError>(storage, in_out_texts[i] != nullptr ? in_out_texts[i] : "", status);
     }
   }
-  return new (&storage) EInOutError(in_out_format, {status}, status);
+  return place<EInOutError>(storage, in_out_format, Args{status}, status);
 }
 
 Exception* make_error_of_kind(ErrorKind kind, ErrorStorage& storage) {
-  if (kind == ErrorKind::kInvalidPointer) return new (&storage) EInvalidPointer(text_of(kind));
-  return new (&storage) EOutOfMemory(text_of(ErrorKind::kOutOfMemory));
+  return row_of(kind).make(text_of(kind), platform::FaultRecord{}, storage);
 }
 
 }  // namespace mixcalc::errors
