@@ -16,7 +16,6 @@ constexpr auto kBlanks = [] {
   blanks.fill(' ');
   return blanks;
 }();
-constexpr char kLineEnd[] = {'\r', '\n'};
 
 constinit OutputStream standard_output_stream;
 

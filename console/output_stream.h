@@ -11,6 +11,9 @@ namespace mixcalc::console {
 
 inline constexpr std::int32_t kOutputBufferSize = 128;
 
+// A line end as the program writes it, on standard output and in a report alike.
+inline constexpr char kLineEnd[] = {'\r', '\n'};
+
 // Faults are recorded in the I/O status (105 when no handle can be bound, the system's code when
 // a write-out fails) and never stop the operations that follow.
 class OutputStream {

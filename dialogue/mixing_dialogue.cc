@@ -5,6 +5,7 @@
 #include "console/input_stream.h"
 #include "console/io_status.h"
 #include "console/output_stream.h"
+#include "dialogue/dialogue_texts.h"
 #include "errors/error_termination.h"
 #include "platform/platform.h"
 #include "platform/x87.h"
@@ -13,18 +14,6 @@ namespace mixcalc::dialogue {
 namespace {
 
 constexpr std::uint32_t kCyrillicCodePage = 1251;
-
-// "Введите объем и температуру 1й жидкости: " in code page 1251; the second prompt differs only
-// in the digit.
-constexpr char kFirstPrompt[] =
-    "\xC2\xE2\xE5\xE4\xE8\xF2\xE5 \xEE\xE1\xFA\xE5\xEC \xE8 "
-    "\xF2\xE5\xEC\xEF\xE5\xF0\xE0\xF2\xF3\xF0\xF3 1\xE9 \xE6\xE8\xE4\xEA\xEE\xF1\xF2\xE8: ";
-constexpr char kSecondPrompt[] =
-    "\xC2\xE2\xE5\xE4\xE8\xF2\xE5 \xEE\xE1\xFA\xE5\xEC \xE8 "
-    "\xF2\xE5\xEC\xEF\xE5\xF0\xE0\xF2\xF3\xF0\xF3 2\xE9 \xE6\xE8\xE4\xEA\xEE\xF1\xF2\xE8: ";
-constexpr char kVolumeLabel[] = "v= ";
-constexpr char kTemperatureLabel[] = "; t= ";
-static_assert(sizeof kFirstPrompt - 1 == 41 && sizeof kSecondPrompt - 1 == 41);
 
 constexpr std::int32_t kFigureWidth = 0;
 constexpr std::int32_t kFigurePrecision = 2;

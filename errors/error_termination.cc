@@ -15,7 +15,6 @@ namespace {
 constexpr std::uintptr_t kUnknownModuleBias = 0x1000;
 // What an error object raised while error handling is not set up shows as its number.
 constexpr int kRuntimeErrorRaisedObject = 217;
-constexpr char kLineEnd[] = {'\r', '\n'};
 
 bool error_handling_set_up = false;
 bool ending = false;
@@ -41,7 +40,8 @@ void write_to(platform::StdStream stream, const char* text, std::size_t length) 
   if (handle == platform::kInvalidHandle) return;
   platform::write(handle, reinterpret_cast<const std::uint8_t*>(text),
                   static_cast<std::int32_t>(length));
-  platform::write(handle, reinterpret_cast<const std::uint8_t*>(kLineEnd), sizeof kLineEnd);
+  platform::write(handle, reinterpret_cast<const std::uint8_t*>(console::kLineEnd),
+                  sizeof console::kLineEnd);
 }
 
 [[noreturn]] void end_with_runtime_error(int number, std::uintptr_t address) {

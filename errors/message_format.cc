@@ -3,7 +3,6 @@
 namespace mixcalc::errors {
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr int kPointerDigits = 8;
 
 class Writer {

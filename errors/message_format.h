@@ -9,6 +9,9 @@
 
 namespace mixcalc::errors {
 
+// Digits in every base that the texts use (10 and 16), upper-case as the texts show them.
+inline constexpr char kHexDigits[] = "0123456789ABCDEF";
+
 // One argument of a format: a text, a signed or an unsigned integer.
 struct FormatArg {
   enum class Kind { kText, kSigned, kUnsigned };

@@ -31,14 +31,13 @@ std::size_t build_report(char* out, const char* class_name, const char* module_n
 
 std::size_t build_runtime_error_line(char* out, int number, std::uintptr_t address) {
   static constexpr char kTemplate[] = "Runtime error     at 00000000";
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::memcpy(out, kTemplate, sizeof kTemplate);
   for (int i = 16; i >= 14; --i) {
     out[i] = static_cast<char>('0' + number % 10);
     number /= 10;
   }
   for (int i = 28; i >= 21; --i) {
-    out[i] = kHex[address & 0xF];
+    out[i] = kHexDigits[address & 0xF];
     address >>= 4;
   }
   return sizeof kTemplate - 1;

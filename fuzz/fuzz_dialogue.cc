@@ -17,6 +17,7 @@
 #include "console/input_stream.h"
 #include "console/io_status.h"
 #include "console/output_stream.h"
+#include "dialogue/dialogue_texts.h"
 #include "dialogue/mixing_dialogue.h"
 #include "errors/error_termination.h"
 #include "platform/arithmetic_signal.h"
@@ -29,12 +30,8 @@ namespace {
 namespace testing = mixcalc::testing;
 namespace platform = mixcalc::platform;
 
-const std::string kFirstPrompt =
-    "\xC2\xE2\xE5\xE4\xE8\xF2\xE5 \xEE\xE1\xFA\xE5\xEC \xE8 "
-    "\xF2\xE5\xEC\xEF\xE5\xF0\xE0\xF2\xF3\xF0\xF3 1\xE9 \xE6\xE8\xE4\xEA\xEE\xF1\xF2\xE8: ";
-const std::string kSecondPrompt =
-    "\xC2\xE2\xE5\xE4\xE8\xF2\xE5 \xEE\xE1\xFA\xE5\xEC \xE8 "
-    "\xF2\xE5\xEC\xEF\xE5\xF0\xE0\xF2\xF3\xF0\xF3 2\xE9 \xE6\xE8\xE4\xEA\xEE\xF1\xF2\xE8: ";
+const std::string kFirstPrompt = mixcalc::dialogue::kFirstPrompt;
+const std::string kSecondPrompt = mixcalc::dialogue::kSecondPrompt;
 
 // A figure as the answer line shows it at width 0 and precision 2.
 constexpr char kFigure[] = R"((-?[0-9]+\.[0-9]{2}|[ -][0-9]\.[0-9]E[+-][0-9]{4}|[+-]Inf|Nan))";
@@ -127,7 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string out = testing::joined_output();
   const std::string& err = state.error_bytes;
 
-  static const std::regex answer_line(std::string("v= ") + kFigure + "; t= " + kFigure + "\r\n");
+  static const std::regex answer_line(std::string(mixcalc::dialogue::kVolumeLabel) + kFigure +
+                                      mixcalc::dialogue::kTemperatureLabel + kFigure + "\r\n");
   static const std::regex report(
       R"(Exception E[A-Za-z]+ in module [^ ]+ at [0-9A-F]{8}\.\r\n.*\r\n\r\n)");
   if (exit_code == 0) {
