@@ -1,3 +1,7 @@
+#include "dialogue/command_line.h"
 #include "dialogue/mixing_dialogue.h"
 
-int main() { mixcalc::dialogue::run_program(); }
+int main(int argc, char** argv) {
+  mixcalc::dialogue::answer_command_line(argc, argv);
+  mixcalc::dialogue::run_program();
+}

@@ -42,6 +42,11 @@ std::int32_t write(Handle handle, const std::uint8_t* bytes, std::int32_t size);
 
 void close(Handle handle);
 
+// The system's text for a code that read or write returned, NUL-terminated and cut to
+// `capacity - 1` bytes (`capacity` at least 1), with no final period or line end: on Linux, 28
+// gives "No space left on device".
+void describe_error(std::int32_t code, char* text, std::size_t capacity);
+
 // The console code pages; false when there is no console to set them on. The output code page
 // decides how a terminal presents the bytes written to standard output.
 bool set_console_input_code_page(std::uint32_t code_page);

@@ -326,6 +326,12 @@ bool find_module(std::uintptr_t address, std::uintptr_t* base, char* path, std::
 
 const char* path_separators() { return "/"; }
 
+void describe_error(std::int32_t code, char* text, std::size_t capacity) {
+  assert(capacity >= 1);
+  char scratch[256];
+  copy_path(strerror_r(code, scratch, sizeof scratch), text, capacity);
+}
+
 void get_program_path(char* path, std::size_t capacity) {
   assert(capacity >= 1);
   // Read whole first: a path cut here would end inside a folder's name.

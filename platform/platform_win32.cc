@@ -218,6 +218,26 @@ bool find_module(std::uintptr_t address, std::uintptr_t* base, char* path, std::
 
 const char* path_separators() { return "\\"; }
 
+void describe_error(std::int32_t code, char* text, std::size_t capacity) {
+  assert(capacity >= 1);
+  DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(code),
+      0, text, static_cast<DWORD>(std::min<std::size_t>(capacity, 0xFFFF)), nullptr);
+  if (length == 0) {
+    // No text for the code (or none that fits): its number says the most that is known.
+    char number[16];
+    wsprintfA(number, "%ld", static_cast<long>(code));
+    lstrcpynA(text, number, static_cast<int>(std::min<std::size_t>(capacity, sizeof number)));
+    return;
+  }
+  // The system's texts end in a period and CR LF.
+  while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' ||
+                        text[length - 1] == ' ' || text[length - 1] == '.')) {
+    --length;
+  }
+  text[length] = '\0';
+}
+
 void get_program_path(char* path, std::size_t capacity) {
   assert(capacity >= 1);
   module_path(nullptr, path, capacity);

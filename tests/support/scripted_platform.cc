@@ -104,6 +104,14 @@ void raise_fault(const FaultRecord& fault) {
   throw testing::ScriptedFault{fault};
 }
 
+void describe_error(std::int32_t code, char* text, std::size_t capacity) {
+  assert(capacity >= 1);
+  const std::string source = "system error " + std::to_string(code);
+  const std::size_t length = std::min(source.size(), capacity - 1);
+  std::memcpy(text, source.data(), length);
+  text[length] = '\0';
+}
+
 bool find_module(std::uintptr_t, std::uintptr_t*, char*, [[maybe_unused]] std::size_t capacity) {
   assert(capacity >= 1);
   return false;

@@ -1,0 +1,55 @@
+# Installation and the Debian package (cpack -G DEB).
+#
+# The package carries the dynamically linked program, so that a C library update reaches it:
+# configure its build with -DMIXCALC_STATIC=OFF (cpack refuses a static one). Builds from clean
+# trees with the same SOURCE_DATE_EPOCH give byte-identical packages.
+include(GNUInstallDirs)
+install(TARGETS mixcalc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The manual page and the changelog, compressed as Debian installs them: no name or time stamp in
+# the gzip header.
+foreach(document mixcalc.1 changelog)
+  add_custom_command(
+    OUTPUT ${document}.gz
+    COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/doc/${document} > ${document}.gz
+    DEPENDS doc/${document}
+    VERBATIM)
+endforeach()
+add_custom_target(mixcalc_manual ALL DEPENDS mixcalc.1.gz changelog.gz)
+install(FILES ${PROJECT_BINARY_DIR}/mixcalc.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The changelog's newest entry names the version being built.
+file(STRINGS ${PROJECT_SOURCE_DIR}/doc/changelog changelog_head LIMIT_COUNT 1)
+string(REPLACE "." "\\." version_pattern "${PROJECT_VERSION}")
+if(NOT changelog_head MATCHES "^mixcalc \\(${version_pattern}\\) ")
+  message(FATAL_ERROR "doc/changelog: the newest entry is not version ${PROJECT_VERSION}")
+endif()
+
+set(MIXCALC_PACKAGE_MAINTAINER "mixcalc maintainers <maintainers@mixcalc.example>"
+    CACHE STRING "The Debian package's maintainer, as \"Name <address>\"")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME mixcalc)
+set(CPACK_PACKAGE_CONTACT "${MIXCALC_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "volume and temperature of a mixture of two liquids")
+# Wrapped to fit the 80 columns of a package description.
+string(JOIN "\n" CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "A console calculator that asks, in Russian, for the volume and the"
+  "temperature of two portions of liquid and answers with the volume and the"
+  "temperature of their mixture, both with two decimals. It reads figures"
+  "from standard input, writes its prompts in code page 1251 (shown in"
+  "Cyrillic on a terminal) to standard output and reports every fault on"
+  "standard error.")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+get_target_property(program_link_options mixcalc LINK_OPTIONS)
+if("-static" IN_LIST program_link_options)
+  set(CPACK_MIXCALC_STATIC_PROGRAM ON)
+endif()
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package_checks.cmake)
+include(CPack)

@@ -1,0 +1,96 @@
+// The command line of the built program: --help and --version answered on standard output, every
+// other argument ignored, and a help text that cannot be written told on standard error.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "expected_texts.h"
+#include "run_program.h"
+
+namespace mixcalc::e2e {
+namespace {
+
+constexpr std::string_view kHelpText =
+    "Usage: mixcalc [--help | --version]\n"
+    "Asks for the volume and the temperature of two liquids on standard input and writes the\n"
+    "volume and the temperature of their mixture to standard output, with two decimals.\n"
+    "Any other argument is ignored.\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 after the answer, 1 after an error report on standard error.\n";
+
+constexpr std::string_view kVersionText = "mixcalc " MIXCALC_VERSION "\n";
+
+constexpr char kDialogueInput[] = "2 20\r\n3 70\r\n\r\n";
+
+Setup with_arguments(std::vector<std::string> arguments, Output output = Output::kPipe) {
+  arguments.insert(arguments.begin(), MIXCALC_BINARY);
+  Setup setup{.input_bytes = kDialogueInput, .output = output};
+  setup.spawn.command = std::move(arguments);
+  return setup;
+}
+
+struct Answered {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string_view output;
+};
+
+TEST(CommandLineTest, HelpAndVersionAreAnsweredWithoutTheDialogue) {
+  const Answered kRuns[] = {
+      {"help", {"--help"}, kHelpText},
+      {"version", {"--version"}, kVersionText},
+      {"help after ignored arguments", {"2", "20", "--help"}, kHelpText},
+      {"the first of the two", {"--version", "--help"}, kVersionText},
+  };
+  for (const Answered& row : kRuns) {
+    SCOPED_TRACE(row.name);
+    const Outcome outcome = run(with_arguments(row.arguments));
+    ASSERT_TRUE(exited_with(outcome, 0));
+    EXPECT_TRUE(same_bytes(outcome.output, row.output));
+    EXPECT_TRUE(same_bytes(outcome.error, ""));
+  }
+}
+
+TEST(CommandLineTest, EveryOtherArgumentIsIgnored) {
+  const std::vector<std::string> kArgumentLists[] = {
+      {"-h"}, {"--verbose", "input.txt"}, {"--helpme", "--versions", "-V"}, {"--", "--help"}, {""},
+  };
+  const std::string expected = both_prompts() + answer_line("5.00", "50.00");
+  for (const std::vector<std::string>& arguments : kArgumentLists) {
+    SCOPED_TRACE(escaped(arguments.front()));
+    const Outcome outcome = run(with_arguments(arguments));
+    ASSERT_TRUE(exited_with(outcome, 0));
+    EXPECT_TRUE(same_bytes(outcome.output, expected));
+    EXPECT_TRUE(same_bytes(outcome.error, ""));
+  }
+}
+
+struct FailedAnswer {
+  const char* name;
+  Output output;
+  std::string_view error;
+};
+
+TEST(CommandLineTest, AnAnswerThatCannotBeWrittenIsToldAndExitsWithOne) {
+  const FailedAnswer kRuns[] = {
+      {"full device", Output::kDevFull, "mixcalc: write error: No space left on device\n"},
+      {"closed output", Output::kClosed, "mixcalc: write error: Bad file descriptor\n"},
+      {"reader gone", Output::kGoneReader, "mixcalc: write error: Broken pipe\n"},
+  };
+  for (const FailedAnswer& row : kRuns) {
+    for (const char* option : {"--help", "--version"}) {
+      SCOPED_TRACE(std::string(row.name) + " " + option);
+      const Outcome outcome = run(with_arguments({option}, row.output));
+      ASSERT_TRUE(exited_with(outcome, 1));
+      EXPECT_TRUE(same_bytes(outcome.error, row.error));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace mixcalc::e2e
