@@ -1,6 +1,7 @@
 // The command line of the built program: --help and --version answered on standard output, every
 // other argument ignored, and a help text that cannot be written told on standard error.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <string>
 #include <string_view>
@@ -73,22 +74,40 @@ TEST(CommandLineTest, EveryOtherArgumentIsIgnored) {
 struct FailedAnswer {
   const char* name;
   Output output;
+  std::vector<int> blocked_signals;
   std::string_view error;
 };
 
 TEST(CommandLineTest, AnAnswerThatCannotBeWrittenIsToldAndExitsWithOne) {
   const FailedAnswer kRuns[] = {
-      {"full device", Output::kDevFull, "mixcalc: write error: No space left on device\n"},
-      {"closed output", Output::kClosed, "mixcalc: write error: Bad file descriptor\n"},
-      {"reader gone", Output::kGoneReader, "mixcalc: write error: Broken pipe\n"},
+      {"full device", Output::kDevFull, {}, "mixcalc: write error: No space left on device\n"},
+      {"closed output", Output::kClosed, {}, "mixcalc: write error: Bad file descriptor\n"},
+      {"reader gone, SIGPIPE blocked",
+       Output::kGoneReader,
+       {SIGPIPE},
+       "mixcalc: write error: Broken pipe\n"},
   };
   for (const FailedAnswer& row : kRuns) {
     for (const char* option : {"--help", "--version"}) {
       SCOPED_TRACE(std::string(row.name) + " " + option);
-      const Outcome outcome = run(with_arguments({option}, row.output));
+      e2e::Setup setup = with_arguments({option}, row.output);
+      setup.spawn.blocked_signals = row.blocked_signals;
+      const Outcome outcome = run(std::move(setup));
       ASSERT_TRUE(exited_with(outcome, 1));
       EXPECT_TRUE(same_bytes(outcome.error, row.error));
     }
+  }
+}
+
+// Before the dialogue nothing is changed about SIGPIPE: a reader that has gone ends the answer
+// the way it ends any console tool's output.
+TEST(CommandLineTest, AReaderThatHasGoneEndsTheAnswerBySigpipe) {
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    const Outcome outcome = run(with_arguments({option}, Output::kGoneReader));
+    EXPECT_EQ(outcome.end, Outcome::End::kKilledBySignal) << outcome.describe();
+    EXPECT_EQ(outcome.status, SIGPIPE);
+    EXPECT_TRUE(same_bytes(outcome.error, ""));
   }
 }
 
