@@ -84,15 +84,20 @@ TEST(FigureReaderTest, GrammarTable) {
 }
 
 TEST(FigureReaderTest, ScalesBeyondTheExtendedRangeOverflow) {
-  for (const char* token : {"1e5119", "1e4933", "-1e5119", "99999e4929", "1e4000e0"}) {
-    SCOPED_TRACE(token);
+  struct Case {
+    const char* token;
+    bool is_figure;
+    bool overflows;
+  };
+  const Case cases[] = {
+      {"1e5119", true, true},     {"1e4933", true, true},     {"-1e5119", true, true},
+      {"99999e4929", true, true}, {"1e4000e0", false, false},  // no figure: never scaled
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.token);
     MaskedX87 x87;
-    const ConvertedToken result = convert(token);
-    if (result.is_figure) {
-      EXPECT_NE(x87.flags() & MaskedX87::kFlagOverflow, 0);
-    } else {
-      EXPECT_EQ(x87.flags() & MaskedX87::kFlagOverflow, 0);
-    }
+    EXPECT_EQ(convert(c.token).is_figure, c.is_figure);
+    EXPECT_EQ((x87.flags() & MaskedX87::kFlagOverflow) != 0, c.overflows);
   }
 }
 

@@ -45,20 +45,25 @@ TEST_F(OutputStreamTest, CharacterDeviceWritesEachStatementOut) {
   EXPECT_EQ(writes(), (Writes{"prompt: ", "v= 5.00\r\n"}));
 }
 
-TEST_F(OutputStreamTest, FilesAndPipesHoldTextBackUntilFlushed) {
-  for (DeviceKind kind : {DeviceKind::kDisk, DeviceKind::kPipe}) {
-    SetUp();
-    out_ = OutputStream{};
-    scripted_platform().output_kind = kind;
-    write("first");
-    out_.end_statement();
-    write("second");
-    out_.write_line_end();
-    EXPECT_TRUE(writes().empty());
-    out_.flush();
-    EXPECT_EQ(writes(), Writes{"firstsecond\r\n"});
-  }
+class HeldBackOutputTest : public OutputStreamTest,
+                           public ::testing::WithParamInterface<DeviceKind> {};
+
+TEST_P(HeldBackOutputTest, TextWaitsUntilFlushed) {
+  scripted_platform().output_kind = GetParam();
+  write("first");
+  out_.end_statement();
+  write("second");
+  out_.write_line_end();
+  EXPECT_TRUE(writes().empty());
+  out_.flush();
+  EXPECT_EQ(writes(), Writes{"firstsecond\r\n"});
 }
+
+INSTANTIATE_TEST_SUITE_P(FilesAndPipes, HeldBackOutputTest,
+                         ::testing::Values(DeviceKind::kDisk, DeviceKind::kPipe),
+                         [](const auto& info) {
+                           return info.param == DeviceKind::kDisk ? "File" : "Pipe";
+                         });
 
 TEST_F(OutputStreamTest, AFullBufferIsWrittenOutIn128BytePieces) {
   write(std::string(100, 'a'));

@@ -12,6 +12,7 @@
 #include "errors/error_termination.h"
 #include "platform/x87.h"
 #include "tests/e2e/expected_texts.h"
+#include "tests/support/report_text.h"
 #include "tests/support/scripted_platform.h"
 
 namespace mixcalc::dialogue {
@@ -49,6 +50,13 @@ class MixingDialogueTest : public ::testing::Test {
     return -1;
   }
   const Writes& writes() { return scripted_platform().output_writes; }
+
+  // Standard error holds one report of an input/output fault that a check raised: the check's
+  // address lies in no scripted module.
+  static ::testing::AssertionResult is_check_report(const char* message_line) {
+    return testing::is_report(scripted_platform().error_bytes, "EInOutError", message_line,
+                              "mixcalc", testing::kAnyAddressWidth);
+  }
 };
 
 TEST_F(MixingDialogueTest, OnAConsoleEachStatementIsWrittenOutAtItsEnd) {
@@ -77,7 +85,7 @@ TEST_F(MixingDialogueTest, AFailedFirstPromptEndsTheRunAfterItsStatement) {
   scripted_platform().output_write_errors = {28};
   EXPECT_EQ(run("2 20\n3 70\n\n"), 1);
   EXPECT_TRUE(writes().empty());
-  EXPECT_NE(scripted_platform().error_bytes.find(".\r\nI/O error 28.\r\n\r\n"), std::string::npos);
+  EXPECT_TRUE(is_check_report("I/O error 28."));
   EXPECT_EQ(scripted_platform().read_calls, 0);
 }
 
@@ -85,8 +93,7 @@ TEST_F(MixingDialogueTest, AFailedFinalWriteOutIsReported) {
   scripted_platform().output_write_errors = {32};
   EXPECT_EQ(run("2 20\n3 70\n\n"), 1);
   EXPECT_TRUE(writes().empty());
-  EXPECT_NE(scripted_platform().error_bytes.find("EInOutError"), std::string::npos);
-  EXPECT_NE(scripted_platform().error_bytes.find(".\r\nI/O error 32.\r\n\r\n"), std::string::npos);
+  EXPECT_TRUE(is_check_report("I/O error 32."));
 }
 
 TEST_F(MixingDialogueTest, AFailedWriteOutInTheAnswerLineIsFoundAfterTheWholeLine) {
@@ -94,15 +101,14 @@ TEST_F(MixingDialogueTest, AFailedWriteOutInTheAnswerLineIsFoundAfterTheWholeLin
   scripted_platform().output_write_errors = {0, 0, 5};
   EXPECT_EQ(run("2 20\n3 70\n\n"), 1);
   EXPECT_EQ(writes(), (Writes{kFirstPrompt, kSecondPrompt}));
-  EXPECT_NE(scripted_platform().error_bytes.find(".\r\nFile access denied.\r\n\r\n"),
-            std::string::npos);
+  EXPECT_TRUE(is_check_report("File access denied."));
 }
 
 TEST_F(MixingDialogueTest, ABadFigureIsFoundAfterTheWholeReadStatement) {
   scripted_platform().output_kind = DeviceKind::kCharacter;
   EXPECT_EQ(run("2,5\n20\n"), 1);
   EXPECT_EQ(writes(), Writes{kFirstPrompt});
-  EXPECT_NE(scripted_platform().error_bytes.find("Invalid numeric input."), std::string::npos);
+  EXPECT_TRUE(is_check_report("Invalid numeric input."));
   // The read statement went on to its second figure and its line skip: all input was taken.
   EXPECT_EQ(console::standard_input().take_byte(), console::InputStream::kEndOfInput);
 }
@@ -110,7 +116,7 @@ TEST_F(MixingDialogueTest, ABadFigureIsFoundAfterTheWholeReadStatement) {
 TEST_F(MixingDialogueTest, NoStandardOutputIsReportedAs105) {
   scripted_platform().output_bind_failures = 1000;
   EXPECT_EQ(run("2 20\n3 70\n\n"), 1);
-  EXPECT_NE(scripted_platform().error_bytes.find(".\r\nI/O error 105.\r\n\r\n"), std::string::npos);
+  EXPECT_TRUE(is_check_report("I/O error 105."));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The texts that mixcalc writes, byte for byte, and a check of its fault report.
+// The texts that mixcalc writes, byte for byte.
 #ifndef MIXCALC_TESTS_E2E_EXPECTED_TEXTS_H_
 #define MIXCALC_TESTS_E2E_EXPECTED_TEXTS_H_
 
@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "dialogue/dialogue_texts.h"
+#include "tests/support/report_text.h"
 
 namespace mixcalc::e2e {
 
@@ -29,14 +30,7 @@ std::string both_prompts();
 // The answer line with its CR LF, from the two figures' texts: answer_line("5.00", "50.00").
 std::string answer_line(std::string_view volume, std::string_view temperature);
 
-// Succeeds when `error` is exactly one fault report:
-//   "Exception " <error_class> " in module " <module> " at " <8 upper-case hex digits> "." CR LF
-//   <message_line> CR LF CR LF
-// `message_line` is the message with its end mark, as the second line shows it. The address
-// depends on the build, so only its form is checked.
-::testing::AssertionResult is_report(std::string_view error, std::string_view error_class,
-                                     std::string_view message_line,
-                                     std::string_view module = "mixcalc");
+using testing::is_report;
 
 }  // namespace mixcalc::e2e
 

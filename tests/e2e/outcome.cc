@@ -13,47 +13,6 @@ std::string signal_name(int number) {
 
 }  // namespace
 
-std::string escaped(std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string text = "\"";
-  for (unsigned char byte : bytes) {
-    switch (byte) {
-      case '\r':
-        text += "\\r";
-        break;
-      case '\n':
-        text += "\\n";
-        break;
-      case '\t':
-        text += "\\t";
-        break;
-      case '\\':
-        text += "\\\\";
-        break;
-      case '"':
-        text += "\\\"";
-        break;
-      default:
-        if (byte >= 0x20 && byte < 0x7F) {
-          text += static_cast<char>(byte);
-        } else {
-          text += "\\x";
-          text += kHex[byte >> 4];
-          text += kHex[byte & 0xF];
-        }
-    }
-  }
-  return text + "\" (" + std::to_string(bytes.size()) + " bytes)";
-}
-
-::testing::AssertionResult same_bytes(std::string_view actual, std::string_view expected) {
-  if (actual == expected) return ::testing::AssertionSuccess();
-  std::size_t same = 0;
-  while (same < actual.size() && same < expected.size() && actual[same] == expected[same]) ++same;
-  return ::testing::AssertionFailure() << "the bytes differ from offset " << same << "\n  got      "
-                                       << escaped(actual) << "\n  expected " << escaped(expected);
-}
-
 std::string Outcome::describe() const {
   std::string text;
   switch (end) {

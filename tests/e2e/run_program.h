@@ -28,6 +28,7 @@
 #include "program_input.h"
 #include "program_output.h"
 #include "spawn.h"
+#include "tests/support/report_text.h"
 
 namespace mixcalc::e2e {
 
@@ -64,11 +65,8 @@ struct Outcome {
 // start is a failure that says so.
 ::testing::AssertionResult exited_with(const Outcome& outcome, int exit_code);
 
-// Bytes as C string literal text, so that CR, LF, NUL and code-page bytes show in messages.
-std::string escaped(std::string_view bytes);
-
-// Succeeds when the bytes are equal; otherwise shows both, escaped, and where they part.
-::testing::AssertionResult same_bytes(std::string_view actual, std::string_view expected);
+using testing::escaped;
+using testing::same_bytes;
 
 class Program {
  public:

@@ -10,6 +10,7 @@
 #include "console/output_stream.h"
 #include "platform/fault_codes.h"
 #include "platform/x87.h"
+#include "tests/support/report_text.h"
 #include "tests/support/scripted_platform.h"
 
 namespace mixcalc::errors {
@@ -23,6 +24,20 @@ struct Outcome {
   std::string output_bytes;
 };
 
+std::string report(const std::string& class_name, const std::string& address_field,
+                   const std::string& message) {
+  return "Exception " + class_name + " in module mixcalc at " + address_field + ".\r\n" + message +
+         "\r\n\r\n";
+}
+
+// A report of a fault whose address no scripted module holds, such as the check's own.
+::testing::AssertionResult is_unplaced_report(const std::string& error, const char* class_name,
+                                              const char* message_line) {
+  return testing::is_report(error, class_name, message_line, "mixcalc", testing::kAnyAddressWidth);
+}
+
+// Each test starts from a fresh scripted platform and streams, and leaves error handling torn
+// down and the x87 unit as the process had it.
 class ErrorTerminationTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -35,8 +50,9 @@ class ErrorTerminationTest : public ::testing::Test {
     platform::reset_x87(0x037F);
   }
 
+ public:
   // Runs `action` with error handling set up (or not) and catches the end of the run.
-  Outcome run(const std::function<void()>& action, bool set_up = true) {
+  static Outcome run(const std::function<void()>& action, bool set_up = true) {
     if (set_up) start_run();
     Outcome outcome;
     try {
@@ -60,86 +76,89 @@ class ErrorTerminationTest : public ::testing::Test {
   }
 };
 
-std::string report(const std::string& class_name, const std::string& address_field,
-                   const std::string& message) {
-  return "Exception " + class_name + " in module mixcalc at " + address_field + ".\r\n" + message +
-         "\r\n\r\n";
+// A row of a parameterised test: a name for the test and what the row holds.
+template <class Row>
+class ErrorTerminationTableTest : public ErrorTerminationTest,
+                                  public ::testing::WithParamInterface<Row> {};
+
+template <class Row>
+std::string row_name(const ::testing::TestParamInfo<Row>& info) {
+  return info.param.name;
 }
 
-TEST_F(ErrorTerminationTest, IoStatusSelectsTheMessage) {
-  struct Case {
-    std::int32_t status;
-    const char* message;
-  };
-  const Case cases[] = {
-      {2, "File not found."},
-      {3, "Invalid filename."},
-      {4, "Too many open files."},
-      {5, "File access denied."},
-      {100, "Read beyond end of file."},
-      {101, "Disk full."},
-      {106, "Invalid numeric input."},
-      {6, "I/O error 6."},
-      {104, "I/O error 104."},
-      {105, "I/O error 105."},
-      {-7, "I/O error -7."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.status);
-    SetUp();
-    const Outcome outcome = run([&] {
-      console::set_io_status(c.status);
-      console::check_io_status();
-    });
-    EXPECT_EQ(outcome.exit_code, 1);
-    const std::string head = "Exception EInOutError in module mixcalc at ";
-    ASSERT_EQ(outcome.error_bytes.substr(0, head.size()), head);
-    // The check's own address lies in no scripted module: at least eight digits.
-    const std::size_t digits =
-        outcome.error_bytes.find_first_not_of("0123456789ABCDEF", head.size()) - head.size();
-    EXPECT_GE(digits, 8u);
-    EXPECT_EQ(outcome.error_bytes.substr(head.size() + digits),
-              std::string(".\r\n") + c.message + "\r\n\r\n");
-    EXPECT_EQ(console::peek_io_status(), 0);  // the report took it
-    TearDown();
-  }
+struct StatusCase {
+  const char* name;
+  std::int32_t status;
+  const char* message_line;
+};
+
+using IoStatusTest = ErrorTerminationTableTest<StatusCase>;
+
+TEST_P(IoStatusTest, SelectsTheMessage) {
+  const StatusCase& c = GetParam();
+  const Outcome outcome = run([&] {
+    console::set_io_status(c.status);
+    console::check_io_status();
+  });
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_TRUE(is_unplaced_report(outcome.error_bytes, "EInOutError", c.message_line));
+  EXPECT_EQ(console::peek_io_status(), 0);  // the report took it
 }
 
-TEST_F(ErrorTerminationTest, PlatformFaultsBecomeTheirKind) {
-  struct Case {
-    std::uint32_t code;
-    const char* class_name;
-    const char* message;
-  };
-  const Case cases[] = {
-      {0xC0000094, "EDivByZero", "Division by zero."},
-      {0xC000008C, "ERangeError", "Range check error."},
-      {0xC0000095, "EIntOverflow", "Integer overflow."},
-      {0xC0000090, "EInvalidOp", "Invalid floating point operation."},
-      {0xC0000092, "EInvalidOp", "Invalid floating point operation."},
-      {0xC000008F, "EInvalidOp", "Invalid floating point operation."},
-      {0xC000008E, "EZeroDivide", "Floating point division by zero."},
-      {0xC0000091, "EOverflow", "Floating point overflow."},
-      {0xC0000093, "EUnderflow", "Floating point underflow."},
-      {0xC000008D, "EUnderflow", "Floating point underflow."},
-      {0xC0000096, "EPrivilege", "Privileged instruction."},
-      {0xC000013A, "EControlC", "Control-C hit."},
-      {0xC00000FD, "EStackOverflow", "Stack overflow."},
-      {0xC000001D, "EExternalException", "External exception C000001D."},
-      {0xE0001234, "EExternalException", "External exception E0001234."},
-      {0xC0000005, "EAccessViolation",
-       "Access violation at address 00401234. Read of address 00000010."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.class_name);
-    SetUp();
-    const Outcome outcome = run([&] { fault(c.code); });
-    EXPECT_EQ(outcome.exit_code, 1);
-    // No module holds the address, so the field is the address less 4096.
-    EXPECT_EQ(outcome.error_bytes, report(c.class_name, "00400234", c.message));
-    TearDown();
-  }
+const StatusCase kStatusCases[] = {
+    {"FileNotFound", 2, "File not found."},
+    {"InvalidFilename", 3, "Invalid filename."},
+    {"TooManyOpenFiles", 4, "Too many open files."},
+    {"FileAccessDenied", 5, "File access denied."},
+    {"ReadBeyondEndOfFile", 100, "Read beyond end of file."},
+    {"DiskFull", 101, "Disk full."},
+    {"InvalidNumericInput", 106, "Invalid numeric input."},
+    {"OtherCode", 6, "I/O error 6."},
+    {"InputNotBound", 104, "I/O error 104."},
+    {"OutputNotBound", 105, "I/O error 105."},
+    {"Negative", -7, "I/O error -7."},
+};
+INSTANTIATE_TEST_SUITE_P(EveryMessage, IoStatusTest, ::testing::ValuesIn(kStatusCases),
+                         row_name<StatusCase>);
+
+struct PlatformFaultCase {
+  const char* name;
+  std::uint32_t code;
+  const char* class_name;
+  const char* message_line;
+};
+
+using PlatformFaultTest = ErrorTerminationTableTest<PlatformFaultCase>;
+
+TEST_P(PlatformFaultTest, BecomesTheReportOfItsKind) {
+  const PlatformFaultCase& c = GetParam();
+  const Outcome outcome = run([&] { fault(c.code); });
+  EXPECT_EQ(outcome.exit_code, 1);
+  // No module holds the address, so the field is the address less 4096.
+  EXPECT_EQ(outcome.error_bytes, report(c.class_name, "00400234", c.message_line));
 }
+
+const PlatformFaultCase kPlatformFaultCases[] = {
+    {"IntegerDivideByZero", 0xC0000094, "EDivByZero", "Division by zero."},
+    {"ArrayBounds", 0xC000008C, "ERangeError", "Range check error."},
+    {"IntegerOverflow", 0xC0000095, "EIntOverflow", "Integer overflow."},
+    {"InvalidOperation", 0xC0000090, "EInvalidOp", "Invalid floating point operation."},
+    {"StackCheck", 0xC0000092, "EInvalidOp", "Invalid floating point operation."},
+    {"InexactResult", 0xC000008F, "EInvalidOp", "Invalid floating point operation."},
+    {"FloatDivideByZero", 0xC000008E, "EZeroDivide", "Floating point division by zero."},
+    {"FloatOverflow", 0xC0000091, "EOverflow", "Floating point overflow."},
+    {"FloatUnderflow", 0xC0000093, "EUnderflow", "Floating point underflow."},
+    {"DenormalOperand", 0xC000008D, "EUnderflow", "Floating point underflow."},
+    {"PrivilegedInstruction", 0xC0000096, "EPrivilege", "Privileged instruction."},
+    {"ControlC", 0xC000013A, "EControlC", "Control-C hit."},
+    {"StackOverflow", 0xC00000FD, "EStackOverflow", "Stack overflow."},
+    {"IllegalInstruction", 0xC000001D, "EExternalException", "External exception C000001D."},
+    {"SoftwareCode", 0xE0001234, "EExternalException", "External exception E0001234."},
+    {"AccessViolation", 0xC0000005, "EAccessViolation",
+     "Access violation at address 00401234. Read of address 00000010."},
+};
+INSTANTIATE_TEST_SUITE_P(EveryKind, PlatformFaultTest, ::testing::ValuesIn(kPlatformFaultCases),
+                         row_name<PlatformFaultCase>);
 
 TEST_F(ErrorTerminationTest, AccessViolationByAWriteAndAtAddressZero) {
   const Outcome outcome = run([] { fault(platform::kFaultAccessViolation, 0, 1, 0x20); });
@@ -167,9 +186,7 @@ TEST_F(ErrorTerminationTest, AFailingFlushReplacesTheReport) {
   });
   EXPECT_EQ(outcome.exit_code, 1);
   EXPECT_EQ(outcome.output_bytes, "");
-  EXPECT_NE(outcome.error_bytes.find(".\r\nI/O error 28.\r\n\r\n"), std::string::npos)
-      << outcome.error_bytes;
-  EXPECT_EQ(outcome.error_bytes.find("Invalid numeric input"), std::string::npos);
+  EXPECT_TRUE(is_unplaced_report(outcome.error_bytes, "EInOutError", "I/O error 28."));
 }
 
 TEST_F(ErrorTerminationTest, AStatusPendingAtAnArithmeticFaultIsReportedInstead) {
@@ -177,8 +194,8 @@ TEST_F(ErrorTerminationTest, AStatusPendingAtAnArithmeticFaultIsReportedInstead)
     console::set_io_status(6);
     fault(platform::kFaultFloatOverflow);
   });
-  EXPECT_NE(outcome.error_bytes.find("EInOutError"), std::string::npos);
-  EXPECT_NE(outcome.error_bytes.find("I/O error 6."), std::string::npos);
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_TRUE(is_unplaced_report(outcome.error_bytes, "EInOutError", "I/O error 6."));
 }
 
 TEST_F(ErrorTerminationTest, ReportIsLostWithoutStandardErrorButTheExitCodeStays) {
@@ -188,44 +205,66 @@ TEST_F(ErrorTerminationTest, ReportIsLostWithoutStandardErrorButTheExitCodeStays
   EXPECT_EQ(outcome.error_bytes, "");
 }
 
-TEST_F(ErrorTerminationTest, MemoryErrorsUseTheObjectsMadeInAdvance) {
-  const Outcome outcome = run([] { raise_error_of_kind(ErrorKind::kOutOfMemory, 0x402000); });
+struct MemoryErrorCase {
+  const char* name;
+  ErrorKind kind;
+  const char* class_name;
+  const char* message_line;
+};
+
+using MemoryErrorTest = ErrorTerminationTableTest<MemoryErrorCase>;
+
+TEST_P(MemoryErrorTest, UsesTheObjectMadeInAdvance) {
+  const MemoryErrorCase& c = GetParam();
+  const Outcome outcome = run([&] { raise_error_of_kind(c.kind, 0x402000); });
   EXPECT_EQ(outcome.exit_code, 1);
-  EXPECT_EQ(outcome.error_bytes, report("EOutOfMemory", "00401000", "Out of memory."));
-  SetUp();
-  const Outcome invalid = run([] { raise_error_of_kind(ErrorKind::kInvalidPointer, 0x402000); });
-  EXPECT_EQ(invalid.error_bytes,
-            report("EInvalidPointer", "00401000", "Invalid pointer operation."));
+  EXPECT_EQ(outcome.error_bytes, report(c.class_name, "00401000", c.message_line));
 }
 
-TEST_F(ErrorTerminationTest, WithoutSetUpARuntimeErrorLineGoesToStandardOutput) {
-  struct Case {
-    std::function<void()> raise;
-    int number;
-  };
-  const Case cases[] = {
-      {[] { raise_error_of_kind(ErrorKind::kOutOfMemory, 0x12AB0); }, 203},
-      {[] { raise_error_of_kind(ErrorKind::kInvalidPointer, 0x12AB0); }, 204},
-      {[] { fault(platform::kFaultFloatOverflow, 0x12AB0); }, 205},
-      {[] { fault(platform::kFaultStackOverflow, 0x12AB0); }, 202},
-      {[] { fault(0xC000001D, 0x12AB0); }, 255},
-      {[] {
-         static EInOutError error("raised", 1);
-         raise_error(&error, 0x12AB0);
-       },
-       217},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.number);
-    SetUp();
-    write_output("pending");
-    const Outcome outcome = run(c.raise, /*set_up=*/false);
-    EXPECT_EQ(outcome.exit_code, c.number);
-    EXPECT_EQ(outcome.output_bytes,
-              "pendingRuntime error " + std::to_string(c.number) + " at 00012AB0\r\n");
-    EXPECT_EQ(outcome.error_bytes, "");
-  }
+const MemoryErrorCase kMemoryErrorCases[] = {
+    {"OutOfMemory", ErrorKind::kOutOfMemory, "EOutOfMemory", "Out of memory."},
+    {"InvalidPointer", ErrorKind::kInvalidPointer, "EInvalidPointer", "Invalid pointer operation."},
+};
+INSTANTIATE_TEST_SUITE_P(BothKinds, MemoryErrorTest, ::testing::ValuesIn(kMemoryErrorCases),
+                         row_name<MemoryErrorCase>);
+
+struct RuntimeErrorCase {
+  const char* name;
+  void (*raise)();
+  int number;
+};
+
+using RuntimeErrorLineTest = ErrorTerminationTableTest<RuntimeErrorCase>;
+
+// Without set-up the line goes to standard output after what was pending there, and nothing goes
+// to standard error.
+TEST_P(RuntimeErrorLineTest, GoesToStandardOutputWithItsNumber) {
+  const RuntimeErrorCase& c = GetParam();
+  write_output("pending");
+  const Outcome outcome = run(c.raise, /*set_up=*/false);
+  EXPECT_EQ(outcome.exit_code, c.number);
+  EXPECT_EQ(outcome.output_bytes,
+            "pendingRuntime error " + std::to_string(c.number) + " at 00012AB0\r\n");
+  EXPECT_EQ(outcome.error_bytes, "");
 }
+
+const RuntimeErrorCase kRuntimeErrorCases[] = {
+    {"OutOfMemory", [] { raise_error_of_kind(ErrorKind::kOutOfMemory, 0x12AB0); }, 203},
+    {"InvalidPointer", [] { raise_error_of_kind(ErrorKind::kInvalidPointer, 0x12AB0); }, 204},
+    {"FloatOverflow", [] { ErrorTerminationTest::fault(platform::kFaultFloatOverflow, 0x12AB0); },
+     205},
+    {"StackOverflow", [] { ErrorTerminationTest::fault(platform::kFaultStackOverflow, 0x12AB0); },
+     202},
+    {"UnlistedFault", [] { ErrorTerminationTest::fault(0xC000001D, 0x12AB0); }, 255},
+    {"RaisedObject",
+     [] {
+       static EInOutError error("raised", 1);
+       raise_error(&error, 0x12AB0);
+     },
+     217},
+};
+INSTANTIATE_TEST_SUITE_P(EveryCause, RuntimeErrorLineTest, ::testing::ValuesIn(kRuntimeErrorCases),
+                         row_name<RuntimeErrorCase>);
 
 }  // namespace
 }  // namespace mixcalc::errors
