@@ -1,5 +1,7 @@
 #include "console/input_stream.h"
 
+#include <cassert>
+
 #include "console/figure_reader.h"
 #include "console/io_status.h"
 
@@ -45,7 +47,8 @@ int InputStream::take_byte() {
 }
 
 void InputStream::put_back() {
-  if (position_ > 0) --position_;
+  assert(position_ > 0);
+  --position_;
 }
 
 long double read_figure(InputStream& input) {

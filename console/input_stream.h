@@ -20,7 +20,8 @@ class InputStream {
   // input for this take only.
   int take_byte();
 
-  // Steps back over the byte taken last; nothing else can be put back.
+  // Steps back over the byte taken last, which must be a byte and not kEndOfInput (asserted);
+  // nothing else can be put back.
   void put_back();
 
  private:

@@ -145,5 +145,16 @@ TEST_F(InputStreamTest, AFailedReadInsideALineSkipEndsIt) {
   EXPECT_EQ(read_figure(input_), 3);
 }
 
+// Only a byte just taken can go back; anything else is a caller's error that must not pass
+// silently.
+TEST(InputStreamDeathTest, PuttingBackBeforeAnyByteIsCaught) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "assertions are compiled out in this build";
+#else
+  InputStream input;
+  EXPECT_DEATH(input.put_back(), "position_ > 0");
+#endif
+}
+
 }  // namespace
 }  // namespace mixcalc::console

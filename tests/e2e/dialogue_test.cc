@@ -1,6 +1,7 @@
 // Whole runs that end normally: what the user types, in every form the input may take, and the
 // exact bytes of the answer.
 #include <gtest/gtest.h>
+#include <locale.h>
 
 #include <string>
 #include <string_view>
@@ -102,7 +103,18 @@ TEST(DialogueTest, NormalRunsWriteBothPromptsAndTheAnswer) {
   }
 }
 
+bool have_locale(const char* name) {
+  const locale_t locale = ::newlocale(LC_ALL_MASK, name, nullptr);
+  if (locale == nullptr) return false;
+  ::freelocale(locale);
+  return true;
+}
+
 TEST(DialogueTest, LocaleVariablesChangeNothing) {
+  for (const char* name : {"ru_RU.UTF-8", "de_DE.UTF-8"}) {
+    // Without the locale the variables name nothing, and the run could not show a difference.
+    if (!have_locale(name)) GTEST_SKIP() << "locale " << name << " is not installed here";
+  }
   Outcome outcome = run({.input_bytes = "2.5 20\r\n2.5 70\r\n\r\n",
                          .spawn = {.environment = {"LANG=ru_RU.UTF-8", "LC_ALL=de_DE.UTF-8",
                                                    "LC_NUMERIC=de_DE.UTF-8", "LANGUAGE=ru"}}});

@@ -12,7 +12,6 @@ namespace {
 // glibc's own converter is the outside reference for the table.
 std::string convert_with_iconv(std::uint8_t byte) {
   iconv_t converter = iconv_open("UTF-8", "CP1251");
-  if (converter == reinterpret_cast<iconv_t>(-1)) return "no converter";
   char in[1] = {static_cast<char>(byte)};
   char out[8];
   char* in_pointer = in;
@@ -32,6 +31,11 @@ std::string convert_with_table(std::uint8_t byte) {
 }
 
 TEST(Cp1251Test, EveryByteAsTheSystemConverterHasIt) {
+  const iconv_t converter = iconv_open("UTF-8", "CP1251");
+  if (converter == reinterpret_cast<iconv_t>(-1)) {
+    GTEST_SKIP() << "the C library has no CP1251 converter here (its gconv modules are missing)";
+  }
+  iconv_close(converter);
   for (int byte = 0; byte < 256; ++byte) {
     SCOPED_TRACE(byte);
     if (byte == 0x98) {
