@@ -1,8 +1,8 @@
-// Prints the powers-of-ten tables of console/pow10_tables.cc: each entry is the x87 extended value
-// nearest to the exact power (ties to even), computed from the exact integer 5^n, since
-// 10^n = 5^n * 2^n and only 5^n needs rounding to a 64-bit significand.
-//
-//   c++ -std=c++20 -O2 tools/make_pow10_tables.cc -o make_pow10_tables && ./make_pow10_tables
+// Prints the powers-of-ten tables of console/pow10_tables.cc as that file holds them, ready to
+// paste: each entry is the x87 extended value nearest to the exact power (ties to even), computed
+// from the exact integer 5^n, since 10^n = 5^n * 2^n and only 5^n needs rounding to a 64-bit
+// significand. Built as the CMake target make_pow10_tables; CTest checks that the file still holds
+// this output.
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -65,13 +65,20 @@ void print_power(int n) {
               16383 + exponent, n);
 }
 
+// One table: its definition line, an unused entry 0 where the table has one, and 10^(step * k).
+void print_table(const char* name, const char* size, int first, int last, int step) {
+  std::printf("const ExtendedBits %s[%s] = {\n", name, size);
+  if (first == 1) std::printf("    {0, 0},                        // unused\n");
+  for (int k = first; k <= last; ++k) print_power(step * k);
+  std::printf("};\n");
+}
+
 }  // namespace
 
 int main() {
-  std::printf("table A\n");
-  for (int k = 0; k < 32; ++k) print_power(k);
-  std::printf("table B\n");
-  for (int k = 1; k < 16; ++k) print_power(32 * k);
-  std::printf("table C\n");
-  for (int k = 1; k < 10; ++k) print_power(512 * k);
+  print_table("kPow10TableA", "kPow10TableASize", 0, 31, 1);
+  std::printf("\n");
+  print_table("kPow10TableB", "kPow10TableBSize", 1, 15, 32);
+  std::printf("\n");
+  print_table("kPow10TableC", "kPow10TableCSize", 1, 9, 512);
 }
