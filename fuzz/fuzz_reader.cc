@@ -1,17 +1,20 @@
 // Figures read from arbitrary bytes through the input stream, against a model of the stream, a
-// plain recognizer of the grammar and the C library's correctly rounded conversion.
+// table automaton of the grammar and the C library's correctly rounded conversion.
 //
 // Input: the bytes of standard input, then (taken from the end) the size of each scripted read,
 // how often a read fails, and a pattern of operations (read a figure, take a byte, skip a line).
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/figure_reader.h"
@@ -38,20 +41,90 @@ void check(bool property, const char* what, const std::string& token) {
   if (!property) fail(what, token);
 }
 
-// A figure, written as plainly as the grammar reads: the lookahead asks for at least one byte after
-// the sign, so that a sign alone is no figure.
-const std::regex& figure_grammar() {
-  static const std::regex grammar(R"([+-]?(?=.)[0-9]*(\.[0-9]*)?([eE][+-]?[0-9]+)?)");
-  return grammar;
+// The grammar as a table automaton, written from the grammar alone: an optional sign, at least
+// one more byte, integer digits, an optional point with fraction digits, and an optional exponent
+// of a letter, an optional sign and at least one digit.
+enum ByteClass : std::uint8_t { kDigit, kSign, kPoint, kExponentLetter, kOther, kClassCount };
+enum State : std::uint8_t {
+  kStart,           // nothing taken
+  kSigned,          // the sign alone: no figure yet
+  kInteger,         // integer digits, or a sign and digits
+  kFraction,        // a point and any digits after it
+  kExponent,        // the exponent letter: no figure yet
+  kExponentSigned,  // the exponent's sign: no figure yet
+  kExponentDigits,  // the exponent's digits
+  kLeft,            // the token has left the grammar; it cannot come back
+  kStateCount,
+};
+
+// Rows by state; columns by class: digit, sign, point, exponent letter, other.
+constexpr State kTransitions[kStateCount][kClassCount] = {
+    /* kStart */ {kInteger, kSigned, kFraction, kExponent, kLeft},
+    /* kSigned */ {kInteger, kLeft, kFraction, kExponent, kLeft},
+    /* kInteger */ {kInteger, kLeft, kFraction, kExponent, kLeft},
+    /* kFraction */ {kFraction, kLeft, kLeft, kExponent, kLeft},
+    /* kExponent */ {kExponentDigits, kExponentSigned, kLeft, kLeft, kLeft},
+    /* kExponentSigned */ {kExponentDigits, kLeft, kLeft, kLeft, kLeft},
+    /* kExponentDigits */ {kExponentDigits, kLeft, kLeft, kLeft, kLeft},
+    /* kLeft */ {kLeft, kLeft, kLeft, kLeft, kLeft},
+};
+// The states in which a token that ends there is a figure.
+constexpr bool kAccepting[kStateCount] = {false, false, true, true, false, false, true, false};
+
+constexpr auto kByteClasses = [] {
+  std::array<ByteClass, 256> classes{};
+  classes.fill(kOther);
+  for (int c = '0'; c <= '9'; ++c) classes[c] = kDigit;
+  classes['+'] = classes['-'] = kSign;
+  classes['.'] = kPoint;
+  classes['e'] = classes['E'] = kExponentLetter;
+  return classes;
+}();
+
+State next_state(State state, char byte) {
+  return kTransitions[state][kByteClasses[static_cast<unsigned char>(byte)]];
 }
 
-// Everything that can still grow into a figure.
-const std::regex& figure_prefix() {
-  static const std::regex prefix(R"([+-]?[0-9]*(\.[0-9]*)?([eE][+-]?[0-9]*)?)");
-  return prefix;
+// A figure, as the grammar reads. The empty token is none: the sign rule needs a byte after it.
+bool is_figure_token(const std::string& token) {
+  State state = kStart;
+  for (const char c : token) state = next_state(state, c);
+  return kAccepting[state];
 }
 
 bool is_blank(int byte) { return byte <= 0x20; }
+
+// Standard input's reads, planned from the fuzz input: each chunk in one read (a chunk longer
+// than the buffer over several, as a system would), a failure after every few chunks, then end of
+// input for ever. Kept between runs so that a run allocates nothing for it.
+struct PlannedRead {
+  std::string_view bytes;  // empty for a failure
+  std::int32_t error;
+};
+struct ReadPlan {
+  std::vector<PlannedRead> reads;
+  std::size_t next = 0;
+  std::size_t taken = 0;  // bytes of reads[next] already handed out
+};
+ReadPlan read_plan;
+
+mixcalc::platform::ReadResult read_planned(std::uint8_t* buffer, std::int32_t capacity) {
+  if (read_plan.next == read_plan.reads.size()) return {0, 0};
+  const PlannedRead& read = read_plan.reads[read_plan.next];
+  if (read.error != 0) {
+    ++read_plan.next;
+    return {0, read.error};
+  }
+  const std::size_t count =
+      std::min(read.bytes.size() - read_plan.taken, static_cast<std::size_t>(capacity));
+  std::memcpy(buffer, read.bytes.data() + read_plan.taken, count);
+  read_plan.taken += count;
+  if (read_plan.taken == read.bytes.size()) {
+    ++read_plan.next;
+    read_plan.taken = 0;
+  }
+  return {static_cast<std::int32_t>(count), 0};
+}
 
 // The stream as its contract tells it: a flat run of bytes and failed reads, where a 0x1A or the
 // end is met by every later take.
@@ -62,7 +135,13 @@ class StreamModel {
     std::int32_t error;
   };
 
-  void add_bytes(const std::string& bytes) {
+  // Empty again; the memory stays for the next input.
+  void reset() {
+    items_.clear();
+    position_ = 0;
+    status_ = 0;
+  }
+  void add_bytes(std::string_view bytes) {
     for (const char c : bytes) items_.push_back({static_cast<unsigned char>(c), 0});
   }
   void add_failure(std::int32_t error) { items_.push_back({0, error}); }
@@ -82,14 +161,14 @@ class StreamModel {
   void put_back() { --position_; }
 
   // The token that reading a figure takes; empty at end of input.
-  std::string take_token() {
+  void take_token(std::string& token) {
+    token.clear();
     int byte;
     do {
       byte = take_byte();
-      if (byte == InputStream::kEndOfInput) return {};
+      if (byte == InputStream::kEndOfInput) return;
     } while (is_blank(byte));
     put_back();
-    std::string token;
     while (token.size() < static_cast<std::size_t>(mixcalc::console::kMaxTokenLength)) {
       byte = take_byte();
       if (byte == InputStream::kEndOfInput) break;
@@ -99,7 +178,6 @@ class StreamModel {
       }
       token += static_cast<char>(byte);
     }
-    return token;
   }
 
   void skip_line() {
@@ -122,10 +200,17 @@ class StreamModel {
   std::int32_t status_ = 0;
 };
 
+// M * 10, then + the digit, each rounded in the extended format.
+void gather(long double& m, char digit) {
+  m = m * 10;
+  m = m + (digit - '0');
+}
+
 // What a token is made of, told apart without the reader.
 struct TokenParts {
   bool negative = false;
-  std::string digits;  // integer and fraction digits, in order
+  long double digits = 0;  // the integer and fraction digits gathered in order
+  int digit_count = 0;
   int fraction_digits = 0;
   long long exponent = 0;  // saturated far beyond any scale that matters
 };
@@ -134,10 +219,14 @@ TokenParts split_figure(const std::string& token) {
   TokenParts parts;
   std::size_t i = 0;
   if (token[i] == '+' || token[i] == '-') parts.negative = token[i++] == '-';
-  for (; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i) parts.digits += token[i];
+  for (; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i) {
+    gather(parts.digits, token[i]);
+    ++parts.digit_count;
+  }
   if (i < token.size() && token[i] == '.') {
     for (++i; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i) {
-      parts.digits += token[i];
+      gather(parts.digits, token[i]);
+      ++parts.digit_count;
       ++parts.fraction_digits;
     }
   }
@@ -153,45 +242,33 @@ TokenParts split_figure(const std::string& token) {
   return parts;
 }
 
-// The digits gathered one extended step at a time: M * 10, then + digit, each rounded.
-long double gather(const std::string& digits) {
+// The integer and fraction digits of the longest start of `token` that could still be a figure,
+// gathered.
+long double digits_before_leaving_grammar(const std::string& token) {
   long double m = 0;
-  for (const char c : digits) {
-    m = m * 10;
-    m = m + (c - '0');
+  State state = kStart;
+  for (const char c : token) {
+    state = next_state(state, c);
+    if (state == kLeft || state == kExponent) break;  // exponent digits are not the figure's
+    if (c >= '0' && c <= '9') gather(m, c);
   }
   return m;
-}
-
-// The integer and fraction digits of the longest start of `token` that could still be a figure.
-std::string digits_before_leaving_grammar(const std::string& token) {
-  // Each part of the pattern is optional and greedy, so the match from the start is the longest.
-  std::smatch match;
-  std::regex_search(token, match, figure_prefix(), std::regex_constants::match_continuous);
-  const auto length = static_cast<std::size_t>(match.length(0));
-  std::string digits;
-  for (std::size_t i = 0; i < length; ++i) {
-    if (token[i] == 'e' || token[i] == 'E') break;
-    if (token[i] >= '0' && token[i] <= '9') digits += token[i];
-  }
-  return digits;
 }
 
 // Every property of one converted token.
 void check_conversion(const std::string& token, long double value, bool is_figure,
                       bool overflowed) {
-  check(is_figure == std::regex_match(token, figure_grammar()),
-        "the reader and the recognizer disagree", token);
+  check(is_figure == is_figure_token(token), "the reader and the recognizer disagree", token);
   if (!is_figure) {
     check(!std::signbit(value), "a token that is no figure delivered a sign", token);
-    check(same_bits(value, gather(digits_before_leaving_grammar(token))),
+    check(same_bits(value, digits_before_leaving_grammar(token)),
           "a token that is no figure delivered other than its digits", token);
     return;
   }
   const TokenParts parts = split_figure(token);
   check(std::signbit(value) == parts.negative, "the sign of a figure", token);
   const long double magnitude = std::fabs(value);
-  const long double m = gather(parts.digits);
+  const long double m = parts.digits;
   const long long scale = parts.exponent - parts.fraction_digits;
   if (m == 0) {
     check(magnitude == 0, "zero digits delivered other than zero", token);
@@ -206,7 +283,7 @@ void check_conversion(const std::string& token, long double value, bool is_figur
   const long double oracle = std::strtold(token.c_str(), nullptr);
   check(std::signbit(oracle) == parts.negative, "the oracle read another sign", token);
   // One rounding in all: the value must be the C library's correctly rounded one.
-  if (parts.digits.size() <= 19 && scale >= -27 && scale <= 27) {
+  if (parts.digit_count <= 19 && scale >= -27 && scale <= 27) {
     if (!same_bits(value, oracle)) {
       std::fprintf(stderr, "read %s, strtold %s\n", hex(value).c_str(), hex(oracle).c_str());
       fail("a single-rounding figure differs from strtold", token);
@@ -236,22 +313,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto read_size = provider.ConsumeIntegralInRange<std::size_t>(1, 160);
   const auto failure_every = provider.ConsumeIntegralInRange<int>(0, 7);
   const auto operations = provider.ConsumeIntegral<std::uint16_t>();
-  const std::string input = provider.ConsumeRemainingBytesAsString();
+  // The provider takes its numbers from the end, so the bytes left are the input's start.
+  const std::string_view input(reinterpret_cast<const char*>(data), provider.remaining_bytes());
 
+  // Only standard input's part of the stand-in is used here, answered from the plan. What a run
+  // needs is kept from one run to the next: the sanitizers make each allocation dear, and a run
+  // that ends with more allocations than releases sends libFuzzer to a costly leak check.
   namespace console = mixcalc::console;
-  mixcalc::testing::reset_scripted_platform();
+  auto& platform = mixcalc::testing::scripted_platform();
+  platform.reads.clear();
+  platform.input_bind_failures = 0;
+  platform.read_source = read_planned;
   console::standard_input() = InputStream{};
   console::take_io_status();
-  auto& reads = mixcalc::testing::scripted_platform().reads;
-  StreamModel model;
+  read_plan.reads.clear();
+  read_plan.next = 0;
+  read_plan.taken = 0;
+  static StreamModel model;
+  model.reset();
+  static std::string token;
   int chunks = 0;
   for (std::size_t at = 0; at < input.size(); at += read_size) {
-    const std::string chunk = input.substr(at, read_size);
-    reads.push_back({chunk});
+    const std::string_view chunk = input.substr(at, read_size);
+    read_plan.reads.push_back({chunk, 0});
     model.add_bytes(chunk);
     if (failure_every != 0 && ++chunks % failure_every == 0) {
       const std::int32_t error = 1000 + chunks;
-      reads.push_back({"", error});
+      read_plan.reads.push_back({{}, error});
       model.add_failure(error);
     }
   }
@@ -273,7 +361,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         console::skip_line(stream);
         break;
       default: {
-        const std::string token = model.take_token();
+        model.take_token(token);
         long double value;
         std::uint16_t flags;
         {
@@ -284,7 +372,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (token.empty()) {
           check(same_bits(value, 0.0L), "end of input delivered other than +0", token);
         } else {
-          const bool is_figure = std::regex_match(token, figure_grammar());
+          const bool is_figure = is_figure_token(token);
           if (!is_figure) model.set_status(console::kStatusInvalidNumericInput);
           // The very conversion the stream made, from the token the model says it took.
           MaskedX87 x87;

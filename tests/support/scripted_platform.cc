@@ -45,6 +45,9 @@ void bind_standard_output(Handle handle, DeviceKind kind) {
 
 ReadResult read(Handle handle, std::uint8_t* buffer, std::int32_t capacity) {
   ++state().read_calls;
+  if (handle == kInputHandle && state().read_source != nullptr) {
+    return state().read_source(buffer, capacity);
+  }
   if (handle != kInputHandle || state().reads.empty()) return ReadResult{0, 0};
   testing::ScriptedRead& next = state().reads.front();
   if (next.error != 0) {

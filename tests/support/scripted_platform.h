@@ -34,6 +34,9 @@ struct ScriptedState {
   std::deque<ScriptedRead> reads;
   int input_bind_failures = 0;  // the first N get_std_handle(kInput) calls fail
   int read_calls = 0;
+  // When set, it answers every read of standard input in place of `reads`: a fuzzer's source that
+  // allocates nothing.
+  platform::ReadResult (*read_source)(std::uint8_t* buffer, std::int32_t capacity) = nullptr;
 
   // Standard output.
   int output_bind_failures = 0;

@@ -40,7 +40,11 @@ inline std::string hex(long double value) {
   return text;
 }
 
-inline bool same_bits(long double a, long double b) { return hex(a) == hex(b); }
+inline bool same_bits(long double a, long double b) {
+  const console::ExtendedBits x = console::to_bits(a);
+  const console::ExtendedBits y = console::to_bits(b);
+  return x.sign_exponent == y.sign_exponent && x.significand == y.significand;
+}
 
 }  // namespace mixcalc::testing
 
