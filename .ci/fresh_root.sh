@@ -48,11 +48,14 @@ prepare_root() {
   cp /etc/resolv.conf "$root/etc/resolv.conf"
   mkdir "$root/root/mixcalc"
   git archive --format=tar HEAD | tar -x -C "$root/root/mixcalc"
-  mount -t proc proc "$root/proc" && mounted+=("$root/proc")
-  mount -t sysfs sysfs "$root/sys" && mounted+=("$root/sys")
-  mount -t devpts -o newinstance,ptmxmode=0666,mode=0620 devpts "$root/dev/pts" &&
-    mounted+=("$root/dev/pts")
-  mount -t tmpfs tmpfs "$root/dev/shm" && mounted+=("$root/dev/shm")
+  mount -t proc proc "$root/proc"
+  mounted+=("$root/proc")
+  mount -t sysfs sysfs "$root/sys"
+  mounted+=("$root/sys")
+  mount -t devpts -o newinstance,ptmxmode=0666,mode=0620 devpts "$root/dev/pts"
+  mounted+=("$root/dev/pts")
+  mount -t tmpfs tmpfs "$root/dev/shm"
+  mounted+=("$root/dev/shm")
 }
 
 # The command as a user at a root shell in the sources would type it.
@@ -67,7 +70,7 @@ run_in_root() {
 # What the command installed, from apt's own account of it.
 report_installed() {
   sed -n '/^The following NEW packages will be installed:/,/^[0-9]* upgraded/p' "$1" |
-    sed '1d;$d' | tr -s ' \n' ' ' | fold -s -w 96 | sed 's/^/  /'
+    sed '1d;$d' | tr -s ' \n' ' ' | sed 's/^ *//' | fold -s -w 96 | sed 's/^/  /'
   echo
   grep -E '^[0-9]+ upgraded, [0-9]+ newly installed' "$1" | sed 's/^/  /'
 }

@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 export DEBIAN_FRONTEND=noninteractive
+apt-get update -q >/dev/null
 apt-get install -y -q --no-install-recommends \
   lintian mandoc man-db file dpkg-dev git gzip cmake ninja-build g++ >/dev/null
 
