@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# The aarch64 Linux build: cross-compiled, linked statically, and the whole CTest suite run under
+# qemu's user-mode emulation. The emulator is registered with the kernel (binfmt_misc), so an
+# aarch64 program starts by its path: CTest, the death tests and the end-to-end tests, which run
+# the built program as a child, need no emulator setting of their own.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -q
+apt-get install -y -q --no-install-recommends g++-aarch64-linux-gnu qemu-user-static googletest file \
+  libclang-rt-14-dev
+
+[[ -e /proc/sys/fs/binfmt_misc/status ]] ||
+  mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
+[[ -e /proc/sys/fs/binfmt_misc/qemu-aarch64 ]] ||
+  cat /usr/lib/binfmt.d/qemu-aarch64.conf >/proc/sys/fs/binfmt_misc/register
+
+cmake -S . -B build-aarch64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+  -DCMAKE_BUILD_TYPE=Release -DMIXCALC_BENCH=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+cmake --build build-aarch64
+file build-aarch64/mixcalc
+ctest --test-dir build-aarch64 --output-on-failure
