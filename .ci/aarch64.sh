@@ -11,10 +11,17 @@ apt-get update -q
 apt-get install -y -q --no-install-recommends g++-aarch64-linux-gnu qemu-user-static googletest file \
   libclang-rt-14-dev
 
-[[ -e /proc/sys/fs/binfmt_misc/status ]] ||
-  mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
-[[ -e /proc/sys/fs/binfmt_misc/qemu-aarch64 ]] ||
-  cat /usr/lib/binfmt.d/qemu-aarch64.conf >/proc/sys/fs/binfmt_misc/register
+# Registered without the open-binary flag (O): with it the kernel hands the emulator the program
+# file as a descriptor, which then stands where a standard handle that a test closed should be
+# missing.
+binfmt=/proc/sys/fs/binfmt_misc
+[[ -e $binfmt/status ]] || mount -t binfmt_misc binfmt_misc "$binfmt"
+if [[ -e $binfmt/qemu-aarch64 ]] && grep -q '^flags:.*O' "$binfmt/qemu-aarch64"; then
+  echo -1 >"$binfmt/qemu-aarch64"
+fi
+[[ -e $binfmt/qemu-aarch64 ]] ||
+  sed 's/:[A-Z]*$/:PF/' /usr/lib/binfmt.d/qemu-aarch64.conf >"$binfmt/register"
+cat "$binfmt/qemu-aarch64"
 
 cmake -S . -B build-aarch64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
   -DCMAKE_BUILD_TYPE=Release -DMIXCALC_BENCH=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON

@@ -137,8 +137,13 @@ TEST(HostileConditionsTest, ModuleFieldIsTheProgramFilesOwnName) {
       {"a path beyond the system's limit", std::vector<std::string>(20, long_name), "calc", false,
        true, "mixcalc"},
   };
+  std::string not_run;
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.name);
+    if (kRunsUnderEmulator && row.delete_while_running) {
+      not_run += std::string(" \"") + row.name + "\"";
+      continue;
+    }
     ProgramCopy copy(row.folders, row.file_name);
     ASSERT_EQ(copy.problem(), "");
     SpawnOptions spawn{.command = {copy.path()}};
@@ -153,6 +158,11 @@ TEST(HostileConditionsTest, ModuleFieldIsTheProgramFilesOwnName) {
     Outcome outcome = program.finish();
     EXPECT_TRUE(exited_with(outcome, 1));
     EXPECT_TRUE(is_report(outcome.error, "EInOutError", kInvalidNumericInput, row.module));
+  }
+  if (!not_run.empty()) {
+    GTEST_SKIP() << "not run:" << not_run
+                 << ": the emulator answers /proc/self/exe itself and has no path for a deleted "
+                    "program";
   }
 }
 

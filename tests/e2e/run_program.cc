@@ -31,7 +31,17 @@ bool is_read_of_standard_input(const std::string& syscall_line) {
   long call = std::strtol(number.c_str(), &end, 10);
   if (*end != '\0') return false;
   bool reads = call == SYS_read || call == SYS_readv || call == SYS_pread64 || call == SYS_preadv;
+  // x86-64's read, pread64, readv and preadv, as the emulator makes them.
+  if (kRunsUnderEmulator) reads = reads || call == 0 || call == 17 || call == 19 || call == 295;
   return reads && std::strtoul(first_argument.c_str(), nullptr, 16) == 0;
+}
+
+// The emulator's own word on a death by a signal, the last line of standard error.
+void drop_emulator_line(std::string& error) {
+  constexpr std::string_view kEmulatorLine = "qemu: uncaught target signal ";
+  const std::size_t start = error.rfind('\n', error.size() >= 2 ? error.size() - 2 : 0);
+  const std::size_t line = start == std::string::npos ? 0 : start + 1;
+  if (error.compare(line, kEmulatorLine.size(), kEmulatorLine) == 0) error.erase(line);
 }
 
 }  // namespace
@@ -262,6 +272,9 @@ Outcome Program::finish() {
   outcome.status = status_;
   outcome.output = output_end_.path.empty() ? output_ : read_file(output_end_.path);
   outcome.error = error_;
+  if (kRunsUnderEmulator && outcome.end == Outcome::End::kKilledBySignal) {
+    drop_emulator_line(outcome.error);
+  }
   outcome.problem = problem_;
   return outcome;
 }

@@ -34,6 +34,15 @@ namespace mixcalc::e2e {
 
 inline constexpr std::chrono::seconds kWaitBound{20};
 
+// True in a cross build whose tests run under a user-mode emulator on an x86-64 machine. The
+// emulator is not the kernel: /proc shows its own system calls, a death by a signal adds its line
+// on standard error, and a program deleted while it runs has no path any more.
+#if MIXCALC_E2E_EMULATED_ON_X86_64
+inline constexpr bool kRunsUnderEmulator = true;
+#else
+inline constexpr bool kRunsUnderEmulator = false;
+#endif
+
 // Where a table row runs: what standard input and standard output are.
 struct Plumbing {
   const char* name;
