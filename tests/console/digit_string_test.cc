@@ -13,12 +13,9 @@
 namespace mixcalc::console {
 namespace {
 
+using testing::from_bits;
 using testing::hex;
 using testing::MaskedX87;
-
-long double from_bits(std::uint16_t sign_exponent, std::uint64_t significand) {
-  return to_long_double(ExtendedBits{significand, sign_exponent});
-}
 
 struct ReduceCase {
   const char* name;

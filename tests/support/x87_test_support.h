@@ -46,6 +46,11 @@ inline bool same_bits(long double a, long double b) {
   return x.sign_exponent == y.sign_exponent && x.significand == y.significand;
 }
 
+// The extended value with these bits: sign and biased exponent, then the significand.
+inline long double from_bits(std::uint16_t sign_exponent, std::uint64_t significand) {
+  return console::to_long_double(console::ExtendedBits{significand, sign_exponent});
+}
+
 }  // namespace mixcalc::testing
 
 #endif  // MIXCALC_TESTS_SUPPORT_X87_TEST_SUPPORT_H_
