@@ -104,6 +104,22 @@ TEST_F(OutputStreamTest, AHandleOfUnknownKindIsClosedAndNotBound) {
   EXPECT_TRUE(scripted_platform().output_bindings.empty());
 }
 
+// However long the text, a buffer's worth or more too, nothing reaches a handle that could not be
+// bound, and the status stays 105.
+TEST_F(OutputStreamTest, AnyWriteToAHandleOfUnknownKindKeeps105) {
+  for (const int length : {1, 127, 128, 129, 300}) {
+    SCOPED_TRACE(length);
+    testing::reset_scripted_platform();
+    scripted_platform().output_kind = DeviceKind::kUnknown;
+    out_ = OutputStream{};
+    write(std::string(static_cast<std::size_t>(length), 'x'));
+    out_.flush();
+    EXPECT_EQ(take_io_status(), kStatusOutputNotBound);
+    EXPECT_TRUE(writes().empty());
+    EXPECT_EQ(scripted_platform().output_closes, 1);
+  }
+}
+
 // How a terminal shows the bytes is decided by the binding, once, from the kind found then.
 TEST_F(OutputStreamTest, BindingTellsThePlatformOnceWithTheDeviceKind) {
   scripted_platform().output_kind = DeviceKind::kCharacter;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,53 @@ TEST_F(MixingDialogueTest, ABadFigureIsFoundAfterTheWholeReadStatement) {
   EXPECT_TRUE(is_check_report("Invalid numeric input."));
   // The read statement went on to its second figure and its line skip: all input was taken.
   EXPECT_EQ(console::standard_input().take_byte(), console::InputStream::kEndOfInput);
+}
+
+// Each statement's own check reports its fault, so a fault at each statement is reported at a
+// place of its own: the report's address field tells them apart. A check left out would let its
+// fault be reported by the next one, at that one's place.
+TEST_F(MixingDialogueTest, EachStatementIsCheckedAtItsOwnPlace) {
+  const std::string whole_input = "2 20\n3 70\n\n";
+  struct Row {
+    const char* name;
+    DeviceKind output_kind;
+    std::deque<testing::ScriptedRead> reads;
+    std::deque<std::int32_t> write_errors;
+  };
+  const Row kRows[] = {
+      {"first prompt", DeviceKind::kCharacter, {{whole_input}}, {28}},
+      {"first read", DeviceKind::kCharacter, {{"", 5}}, {}},
+      {"second prompt", DeviceKind::kCharacter, {{whole_input}}, {0, 28}},
+      {"second read", DeviceKind::kCharacter, {{"2 20\n"}, {"", 5}}, {}},
+      {"answer line", DeviceKind::kCharacter, {{whole_input}}, {0, 0, 28}},
+      {"last line skip", DeviceKind::kCharacter, {{"2 20\n3 70\n"}, {"", 5}}, {}},
+      {"final flush", DeviceKind::kDisk, {{whole_input}}, {28}},
+  };
+  std::vector<std::string> places;
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    SetUp();
+    scripted_platform().output_kind = row.output_kind;
+    scripted_platform().output_write_errors = row.write_errors;
+    scripted_platform().reads = row.reads;
+    int exit_code = -1;
+    try {
+      run_program();
+    } catch (const testing::ScriptedExit& exit) {
+      exit_code = exit.exit_code;
+    }
+    EXPECT_EQ(exit_code, 1);
+    const std::string& report = scripted_platform().error_bytes;
+    const std::size_t at = report.find(" at ");
+    const std::size_t end = report.find(".\r\n");
+    ASSERT_TRUE(at != std::string::npos && end != std::string::npos) << report;
+    const std::string place = report.substr(at + 4, end - at - 4);
+    for (std::size_t i = 0; i < places.size(); ++i) {
+      EXPECT_NE(place, places[i]) << "reported at the place of " << kRows[i].name;
+    }
+    places.push_back(place);
+    TearDown();
+  }
 }
 
 TEST_F(MixingDialogueTest, NoStandardOutputIsReportedAs105) {

@@ -251,11 +251,36 @@ TEST_P(RuntimeErrorLineTest, GoesToStandardOutputWithItsNumber) {
 const RuntimeErrorCase kRuntimeErrorCases[] = {
     {"OutOfMemory", [] { raise_error_of_kind(ErrorKind::kOutOfMemory, 0x12AB0); }, 203},
     {"InvalidPointer", [] { raise_error_of_kind(ErrorKind::kInvalidPointer, 0x12AB0); }, 204},
+    {"IntegerDivideByZero",
+     [] { ErrorTerminationTest::fault(platform::kFaultIntegerDivideByZero, 0x12AB0); }, 200},
+    {"ArrayBoundsExceeded",
+     [] { ErrorTerminationTest::fault(platform::kFaultArrayBoundsExceeded, 0x12AB0); }, 201},
+    {"IntegerOverflow",
+     [] { ErrorTerminationTest::fault(platform::kFaultIntegerOverflow, 0x12AB0); }, 215},
+    {"FloatInvalidOperation",
+     [] { ErrorTerminationTest::fault(platform::kFaultFloatInvalidOperation, 0x12AB0); }, 207},
+    {"FloatStackCheck",
+     [] { ErrorTerminationTest::fault(platform::kFaultFloatStackCheck, 0x12AB0); }, 207},
+    {"FloatInexactResult",
+     [] { ErrorTerminationTest::fault(platform::kFaultFloatInexactResult, 0x12AB0); }, 207},
+    {"FloatDivideByZero",
+     [] { ErrorTerminationTest::fault(platform::kFaultFloatDivideByZero, 0x12AB0); }, 200},
     {"FloatOverflow", [] { ErrorTerminationTest::fault(platform::kFaultFloatOverflow, 0x12AB0); },
      205},
+    {"FloatUnderflow", [] { ErrorTerminationTest::fault(platform::kFaultFloatUnderflow, 0x12AB0); },
+     206},
+    {"FloatDenormalOperand",
+     [] { ErrorTerminationTest::fault(platform::kFaultFloatDenormalOperand, 0x12AB0); }, 206},
+    {"AccessViolation",
+     [] { ErrorTerminationTest::fault(platform::kFaultAccessViolation, 0x12AB0); }, 216},
+    {"PrivilegedInstruction",
+     [] { ErrorTerminationTest::fault(platform::kFaultPrivilegedInstruction, 0x12AB0); }, 218},
+    {"ControlCExit", [] { ErrorTerminationTest::fault(platform::kFaultControlCExit, 0x12AB0); },
+     217},
     {"StackOverflow", [] { ErrorTerminationTest::fault(platform::kFaultStackOverflow, 0x12AB0); },
      202},
     {"UnlistedFault", [] { ErrorTerminationTest::fault(0xC000001D, 0x12AB0); }, 255},
+    {"InOutFault", [] { ErrorTerminationTest::fault(platform::kFaultInOut, 0x12AB0); }, 217},
     {"RaisedObject",
      [] {
        static EInOutError error("raised", 1);
@@ -265,6 +290,60 @@ const RuntimeErrorCase kRuntimeErrorCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(EveryCause, RuntimeErrorLineTest, ::testing::ValuesIn(kRuntimeErrorCases),
                          row_name<RuntimeErrorCase>);
+
+struct ResetCase {
+  const char* name;
+  void (*raise)();
+};
+
+using X87ResetTest = ErrorTerminationTableTest<ResetCase>;
+
+// An invalid operation whose trap was masked leaves its flag pending; a control word that unmasks
+// it, and changes precision and rounding too, would make the next waiting x87 instruction trap.
+void leave_x87_unit_dirty() {
+  platform::reset_x87(0x037F);
+  volatile long double zero = 0;
+  volatile long double not_a_number = zero / zero;
+  static_cast<void>(not_a_number);
+  const std::uint16_t unmasked = 0x0E72;  // invalid unmasked, double precision, round down
+  asm volatile("fldcw %0" : : "m"(unmasked));
+}
+
+// Whatever way the fault comes, the handler resets the unit and loads the program's control word
+// before the report is made: no flag pending, the start-up control word in force.
+TEST_P(X87ResetTest, TheUnitIsResetBeforeTheReport) {
+  const ResetCase& c = GetParam();
+  const Outcome outcome = run([&] {
+    leave_x87_unit_dirty();
+    c.raise();
+  });
+  EXPECT_EQ(outcome.exit_code, 1);
+  ASSERT_TRUE(scripted_platform().report_began);
+  constexpr std::uint16_t kExceptionFlags = 0x3F;
+  constexpr std::uint16_t kErrorSummary = 0x80;
+  EXPECT_EQ(scripted_platform().x87_status_at_report & (kExceptionFlags | kErrorSummary), 0)
+      << std::hex << scripted_platform().x87_status_at_report;
+  // Bit 6 is reserved and reads back as 1 on some processors.
+  EXPECT_EQ(scripted_platform().x87_control_at_report & ~0x40, platform::kControlWord)
+      << std::hex << scripted_platform().x87_control_at_report;
+}
+
+const ResetCase kResetCases[] = {
+    {"PlatformFault", [] { ErrorTerminationTest::fault(platform::kFaultFloatDivideByZero); }},
+    {"InOutFault",
+     [] {
+       console::set_io_status(console::kStatusInvalidNumericInput);
+       console::check_io_status();
+     }},
+    {"ErrorOfAKind", [] { raise_error_of_kind(ErrorKind::kOutOfMemory, 0x402000); }},
+    {"RaisedObject",
+     [] {
+       static EInOutError error("raised", 1);
+       raise_error(&error, 0x402000);
+     }},
+};
+INSTANTIATE_TEST_SUITE_P(EveryWayIn, X87ResetTest, ::testing::ValuesIn(kResetCases),
+                         row_name<ResetCase>);
 
 }  // namespace
 }  // namespace mixcalc::errors

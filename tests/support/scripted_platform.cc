@@ -4,6 +4,8 @@
 #include <cassert>
 #include <cstring>
 
+#include "platform/x87.h"
+
 namespace mixcalc::platform {
 namespace {
 
@@ -48,6 +50,7 @@ ReadResult read(Handle handle, std::uint8_t* buffer, std::int32_t capacity) {
   if (handle == kInputHandle && state().read_source != nullptr) {
     return state().read_source(buffer, capacity);
   }
+  state().read_capacities.push_back(capacity);
   if (handle != kInputHandle || state().reads.empty()) return ReadResult{0, 0};
   testing::ScriptedRead& next = state().reads.front();
   if (next.error != 0) {
@@ -66,6 +69,11 @@ ReadResult read(Handle handle, std::uint8_t* buffer, std::int32_t capacity) {
 std::int32_t write(Handle handle, const std::uint8_t* bytes, std::int32_t size) {
   const std::string text(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
   if (handle == kErrorHandle) {
+    if (!state().report_began) {
+      state().report_began = true;
+      state().x87_control_at_report = read_x87_control_word();
+      state().x87_status_at_report = read_x87_status_word();
+    }
     state().error_bytes += text;
     return 0;
   }

@@ -34,6 +34,7 @@ struct ScriptedState {
   std::deque<ScriptedRead> reads;
   int input_bind_failures = 0;  // the first N get_std_handle(kInput) calls fail
   int read_calls = 0;
+  std::vector<std::int32_t> read_capacities;  // what each scripted read asked for
   // When set, it answers every read of standard input in place of `reads`: a fuzzer's source that
   // allocates nothing.
   platform::ReadResult (*read_source)(std::uint8_t* buffer, std::int32_t capacity) = nullptr;
@@ -54,6 +55,11 @@ struct ScriptedState {
   // Standard error.
   bool error_bound = true;
   std::string error_bytes;
+  // The x87 control and status words when standard error was first written: the unit as the
+  // report found it.
+  bool report_began = false;
+  std::uint16_t x87_control_at_report = 0;
+  std::uint16_t x87_status_at_report = 0;
 
   std::vector<std::uint32_t> code_pages_set;
   std::string program_path = "/usr/local/bin/mixcalc";
