@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/scripted_platform.h"
@@ -84,11 +84,39 @@ TEST_F(AnswerCommandLineTest, HelpIsOneWriteOfTheUsageAndExitsWithZero) {
   EXPECT_EQ(scripted_platform().error_bytes, "");
 }
 
+// "mixcalc MAJOR.MINOR.PATCH\n". (No <regex>: GCC's sanitizer builds warn falsely inside it.)
+bool is_version_line(std::string_view text) {
+  constexpr std::string_view kName = "mixcalc ";
+  if (!text.starts_with(kName) || !text.ends_with('\n')) return false;
+  const std::string_view version = text.substr(kName.size(), text.size() - kName.size() - 1);
+  int numbers = 0;
+  bool in_number = false;
+  for (const char c : version) {
+    if (c >= '0' && c <= '9') {
+      if (!in_number) ++numbers;
+      in_number = true;
+    } else if (c == '.' && in_number) {
+      in_number = false;
+    } else {
+      return false;
+    }
+  }
+  return numbers == 3 && in_number;
+}
+
+TEST(VersionLineTest, TellsTheFormFromNearMisses) {
+  EXPECT_TRUE(is_version_line("mixcalc 1.0.0\n"));
+  EXPECT_TRUE(is_version_line("mixcalc 12.3.45\n"));
+  for (const char* text : {"mixcalc 1.0.0", "mixcalc 1.0\n", "mixcalc 1.0.0.1\n", "mixcalc 1..0\n",
+                           "mixcalc .1.0\n", "mixcalc 1.0.\n", "mixcalc 1.0.0 \n", "1.0.0\n"}) {
+    EXPECT_FALSE(is_version_line(text)) << text;
+  }
+}
+
 TEST_F(AnswerCommandLineTest, VersionIsOneLineWithTheProgramsName) {
   EXPECT_EQ(answer({"mixcalc", "--version"}), 0);
   ASSERT_EQ(scripted_platform().output_writes.size(), 1u);
-  EXPECT_TRUE(std::regex_match(scripted_platform().output_writes[0],
-                               std::regex("mixcalc [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+  EXPECT_TRUE(is_version_line(scripted_platform().output_writes[0]))
       << scripted_platform().output_writes[0];
   EXPECT_EQ(scripted_platform().error_bytes, "");
 }
