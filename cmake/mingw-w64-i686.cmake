@@ -1,7 +1,6 @@
 # Cross build for 32-bit Windows with the Debian MinGW-w64 compilers (posix-thread variants, static
-# runtime). Compile and link only: this machine cannot execute 32-bit code and Wine's 64-bit loader
-# refuses a PE32 file, so there is deliberately no emulator; with one, a test that expects failure
-# would pass for the wrong reason.
+# runtime). Tests run under Wine's 32-bit loader (package wine32:i386): a PE32 file needs it, and a
+# missing loader fails every test loudly rather than passing one that expects a failure.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
 
@@ -17,3 +16,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+
+set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine)

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -60,7 +62,6 @@ const TextCase kAnswerLineCases[] = {
     {-std::numeric_limits<double>::infinity(), 0, 2, "-Inf"},
     {std::numeric_limits<double>::quiet_NaN(), 0, 2, "Nan"},
     {-std::numeric_limits<double>::quiet_NaN(), 0, 2, "Nan"},
-    {std::numeric_limits<double>::signaling_NaN(), 0, 2, "Nan"},
 };
 
 const TextCase kOtherCases[] = {
@@ -107,6 +108,30 @@ TEST(FigureTextTest, AnswerLineFigures) {
 
 TEST(FigureTextTest, OtherWidthsAndPrecisions) {
   expect_texts(kOtherCases, std::size(kOtherCases));
+}
+
+// Signalling NaNs are handed over as their bits, so that nothing on the way loads them into the
+// x87 unit: on i686 a double argument copied through the unit would raise invalid operation
+// before the formatter runs, and the formatter itself must raise nothing.
+TEST(FigureTextTest, SignallingNansRaiseNothing) {
+  struct Case {
+    const char* name;
+    std::uint64_t bits;
+  };
+  constexpr Case kCases[] = {
+      {"least payload", 0x7FF0000000000001},
+      {"largest payload, negative", 0xFFF7FFFFFFFFFFFF},
+      {"the library's", std::bit_cast<std::uint64_t>(std::numeric_limits<double>::signaling_NaN())},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    testing::MaskedX87 x87;
+    char text[kMaxFigureText];
+    const std::int32_t length = format_figure(std::bit_cast<double>(c.bits), 0, 2, text);
+    const std::uint16_t flags = x87.flags();
+    EXPECT_EQ(std::string(text, static_cast<std::size_t>(length)), "Nan");
+    EXPECT_EQ(flags & testing::MaskedX87::kFlagInvalid, 0);
+  }
 }
 
 TEST(FigureTextTest, PrecisionIsCappedAt216Decimals) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "expected_texts.h"
+#include "program_under_test.h"
 #include "run_program.h"
 
 namespace mixcalc::e2e {
@@ -126,6 +127,7 @@ TEST(DialogueTest, LocaleVariablesChangeNothing) {
 // Every byte handed over on its own, each only once the program waits for it: the reads must
 // take what a pipe has and come back for more.
 TEST(DialogueTest, InputArrivingOneByteAtATime) {
+  if (program_under_test().windows) GTEST_SKIP() << kWaitSeenOnLinuxOnly;
   const std::string input = "2 20\r\n\r\n3\r\n70 9\r\n\r\n";
   Program program({.input = Input::kPipe});
   for (std::size_t i = 0; i + 1 < input.size(); ++i) {
@@ -142,6 +144,7 @@ TEST(DialogueTest, InputArrivingOneByteAtATime) {
 
 // The answer is written even when the final line never comes; it then waits for that line.
 TEST(DialogueTest, WaitsForTheFinalLineAfterTheAnswer) {
+  if (program_under_test().windows) GTEST_SKIP() << kWaitSeenOnLinuxOnly;
   Program program({.input = Input::kPipe});
   program.type("2 20\r\n3 70\r\n");
   ASSERT_TRUE(program.wait_until_reading());

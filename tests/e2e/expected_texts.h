@@ -30,7 +30,10 @@ std::string both_prompts();
 // The answer line with its CR LF, from the two figures' texts: answer_line("5.00", "50.00").
 std::string answer_line(std::string_view volume, std::string_view temperature);
 
-using testing::is_report;
+// A fault report (testing::is_report) whose module field is the program under test's own, unless
+// `module` names another.
+::testing::AssertionResult is_report(std::string_view error, std::string_view error_class,
+                                     std::string_view message_line, std::string_view module = {});
 
 }  // namespace mixcalc::e2e
 

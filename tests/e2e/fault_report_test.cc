@@ -2,11 +2,13 @@
 // code 1.
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "expected_texts.h"
+#include "program_under_test.h"
 #include "run_program.h"
 
 namespace mixcalc::e2e {
@@ -83,6 +85,14 @@ const std::vector<FaultRun>& fault_runs() {
   return kRuns;
 }
 
+// Rows whose report cannot be shown under this launcher are named, so that none is left out in
+// silence.
+bool skipped(const FaultRun& row) {
+  if (can_show(row.error_class)) return false;
+  std::cerr << "not run (no x87 exceptions under the launcher): " << row.name << "\n";
+  return true;
+}
+
 std::string written_text(Written written) {
   return written == Written::kFirstPrompt ? std::string(kFirstPrompt) : both_prompts();
 }
@@ -96,6 +106,7 @@ TEST(FaultReportTest, BadFiguresAndArithmeticFaults) {
       {"pipe to pipe", Input::kPipe, Output::kPipe},
   };
   for (const FaultRun& row : fault_runs()) {
+    if (skipped(row)) continue;
     for (const Plumbing& plumbing : kPlumbings) {
       SCOPED_TRACE(std::string(row.name) + ", " + plumbing.name);
       Outcome outcome =
@@ -111,7 +122,7 @@ TEST(FaultReportTest, BadFiguresAndArithmeticFaults) {
 // meets it is over, without waiting for input that never comes.
 TEST(FaultReportTest, ReportedWithoutWaitingForMoreInput) {
   for (const FaultRun& row : fault_runs()) {
-    if (row.needs_end_of_input) continue;
+    if (row.needs_end_of_input || skipped(row)) continue;
     SCOPED_TRACE(row.name);
     Program program({.input = Input::kPipe});
     program.type(row.input);
@@ -125,6 +136,7 @@ TEST(FaultReportTest, ReportedWithoutWaitingForMoreInput) {
 // A figure too large for a double ends the run when it is stored, before the second figure of
 // its statement is read.
 TEST(FaultReportTest, OverflowingFigureAloneOnItsLine) {
+  if (!can_show("EOverflow")) GTEST_SKIP() << "no x87 exceptions under the launcher";
   Program program({.input = Input::kPipe});
   program.type("1e400\r\n");
   Outcome outcome = program.finish();
@@ -136,6 +148,7 @@ TEST(FaultReportTest, OverflowingFigureAloneOnItsLine) {
 // A bad figure alone on its line is found only after the whole statement: the program first
 // waits for the second figure.
 TEST(FaultReportTest, BadFigureAloneWaitsForTheSecondFigure) {
+  if (program_under_test().windows) GTEST_SKIP() << kWaitSeenOnLinuxOnly;
   Program program({.input = Input::kPipe});
   program.type("2,5\r\n");
   ASSERT_TRUE(program.wait_until_reading());
@@ -158,6 +171,7 @@ struct HandleFault {
 // Standard handles that are missing, unreadable or unwritable. The input pipe, where there is
 // one, is never closed: these faults must not wait for input.
 TEST(FaultReportTest, StandardHandlesThatFail) {
+  if (program_under_test().windows) GTEST_SKIP() << kLinuxHandles;
   const HandleFault kFaults[] = {
       {"standard output closed",
        {.input = Input::kPipe, .output = Output::kClosed},
@@ -209,6 +223,7 @@ TEST(FaultReportTest, StandardHandlesThatFail) {
 
 // Without standard error the report is lost, but the exit codes stay as they are.
 TEST(FaultReportTest, StandardErrorClosed) {
+  if (program_under_test().windows) GTEST_SKIP() << kLinuxHandles;
   struct Row {
     const char* name;
     std::string input;
@@ -233,6 +248,7 @@ TEST(FaultReportTest, StandardErrorClosed) {
 }
 
 TEST(FaultReportTest, DevNullAsInputIsAnEmptyInput) {
+  if (!can_show("EInvalidOp")) GTEST_SKIP() << "no x87 exceptions under the launcher";
   Outcome outcome = run({.input = Input::kDevNull});
   EXPECT_TRUE(exited_with(outcome, 1));
   EXPECT_TRUE(same_bytes(outcome.output, both_prompts()));

@@ -23,7 +23,7 @@ std::string Outcome::describe() const {
       text = "was killed by signal " + std::to_string(status) + " (" + signal_name(status) + ")";
       break;
     case End::kTimedOut:
-      text = "did not end within " + std::to_string(kWaitBound.count()) + " s and was killed";
+      text = "did not end within " + std::to_string(wait_bound().count()) + " s and was killed";
       break;
     case End::kNotStarted:
       text = "could not be run";

@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <utility>
 
 #include "descriptors.h"
+#include "program_under_test.h"
 #include "pseudo_terminal.h"
 
 namespace mixcalc::e2e {
@@ -45,6 +47,10 @@ void drop_emulator_line(std::string& error) {
 }
 
 }  // namespace
+
+std::chrono::seconds wait_bound() {
+  return std::chrono::seconds{program_under_test().windows ? 240 : 20};
+}
 
 Program::Program(Setup setup) : setup_(std::move(setup)) {
   if (!start()) {
@@ -163,7 +169,7 @@ void Program::type(std::string_view bytes) {
     ADD_FAILURE() << "the program's standard input is not a pipe or a terminal";
     return;
   }
-  const Clock::time_point deadline = Clock::now() + kWaitBound;
+  const Clock::time_point deadline = Clock::now() + wait_bound();
   while (!bytes.empty()) {
     ssize_t count = ::write(input_.writer, bytes.data(), bytes.size());
     if (count > 0) {
@@ -177,7 +183,7 @@ void Program::type(std::string_view bytes) {
     // Full: the program has not taken the earlier bytes yet, or never will.
     if (reap(false)) return;
     if (Clock::now() > deadline) {
-      ADD_FAILURE() << "the program took no input for " << kWaitBound.count() << " s; "
+      ADD_FAILURE() << "the program took no input for " << wait_bound().count() << " s; "
                     << bytes.size() << " bytes not given";
       return;
     }
@@ -201,7 +207,7 @@ void Program::end_input() {
            << "no running program with pipe or terminal input " << problem_;
   }
   const std::string syscall_path = "/proc/" + std::to_string(pid_) + "/syscall";
-  const Clock::time_point deadline = Clock::now() + kWaitBound;
+  const Clock::time_point deadline = Clock::now() + wait_bound();
   std::string last_seen;
   while (Clock::now() <= deadline) {
     collect(0);
@@ -219,15 +225,35 @@ void Program::end_input() {
     collect(5);
   }
   return ::testing::AssertionFailure()
-         << "the program did not come to wait for input within " << kWaitBound.count()
+         << "the program did not come to wait for input within " << wait_bound().count()
          << " s (last system call seen: " << last_seen << ")";
+}
+
+::testing::AssertionResult Program::wait_for_raw_terminal() {
+  if (!started_ || !terminal_) {
+    return ::testing::AssertionFailure() << "no running program at a terminal " << problem_;
+  }
+  const Clock::time_point deadline = Clock::now() + wait_bound();
+  termios modes{};
+  while (Clock::now() <= deadline) {
+    if (::tcgetattr(input_.probe, &modes) == 0 && (modes.c_lflag & ICANON) == 0) {
+      return ::testing::AssertionSuccess();
+    }
+    if (!running()) {
+      return ::testing::AssertionFailure()
+             << "expected the terminal in raw mode, but the program " << finish().describe();
+    }
+    collect(5);
+  }
+  return ::testing::AssertionFailure()
+         << "the terminal was still in line mode after " << wait_bound().count() << " s";
 }
 
 ::testing::AssertionResult Program::wait_for_output(std::size_t size) {
   if (setup_.output != Output::kPipe && setup_.output != Output::kTerminal) {
     return ::testing::AssertionFailure() << "standard output is not a pipe or a terminal";
   }
-  const Clock::time_point deadline = Clock::now() + kWaitBound;
+  const Clock::time_point deadline = Clock::now() + wait_bound();
   while (output_.size() < size) {
     if (!running()) {
       collect(0);
@@ -237,7 +263,7 @@ void Program::end_input() {
     }
     if (Clock::now() > deadline) {
       return ::testing::AssertionFailure()
-             << "expected " << size << " bytes of output within " << kWaitBound.count()
+             << "expected " << size << " bytes of output within " << wait_bound().count()
              << " s, but only " << escaped(output_) << " came";
     }
     collect(10);
@@ -257,7 +283,7 @@ std::string Program::error() {
 
 Outcome Program::finish() {
   Outcome outcome;
-  const Clock::time_point deadline = Clock::now() + kWaitBound;
+  const Clock::time_point deadline = Clock::now() + wait_bound();
   while (!reap(false)) {
     if (Clock::now() > deadline) {
       kill_program();
@@ -297,7 +323,9 @@ Outcome Program::finish() {
   return ::testing::AssertionSuccess();
 }
 
-Outcome run(Setup setup) {
+namespace {
+
+Outcome run_once(Setup setup) {
   const bool piped = setup.input == Input::kPipe;
   std::string bytes = piped ? std::exchange(setup.input_bytes, {}) : std::string();
   Program program(std::move(setup));
@@ -306,6 +334,27 @@ Outcome run(Setup setup) {
     program.end_input();
   }
   return program.finish();
+}
+
+// The program itself always writes something to a standard error pipe when it fails: a run that
+// failed in silence never got as far as the program.
+bool loader_failed(const Setup& setup, const Outcome& outcome) {
+  const bool failed = outcome.end == Outcome::End::kTimedOut ||
+                      (outcome.end == Outcome::End::kExited && outcome.status != 0);
+  return failed && setup.error == ErrorOutput::kPipe && outcome.output.empty() &&
+         outcome.error.empty();
+}
+
+}  // namespace
+
+Outcome run(Setup setup) {
+  Outcome outcome = run_once(setup);
+  if (!program_under_test().windows) return outcome;
+  for (int retry = 0; retry < kLoaderRetries && loader_failed(setup, outcome); ++retry) {
+    note_loader_retry(outcome.describe());
+    outcome = run_once(setup);
+  }
+  return outcome;
 }
 
 }  // namespace mixcalc::e2e

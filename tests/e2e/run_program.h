@@ -1,7 +1,7 @@
 // Runs the built mixcalc as a user would: a child process with no environment to speak of, its
 // three standard handles set up as the test asks, its exact output bytes and its end collected.
 //
-// Every wait here is bounded (kWaitBound) so that a broken program fails a test instead of
+// Every wait here is bounded (wait_bound()) so that a broken program fails a test instead of
 // hanging it; a wait that runs out is a failure, never a measurement.
 //
 //   Program program({.input = Input::kPipe});
@@ -32,7 +32,8 @@
 
 namespace mixcalc::e2e {
 
-inline constexpr std::chrono::seconds kWaitBound{20};
+// 20 s; through Wine's loader, which may itself run on an emulated processor, 240 s.
+std::chrono::seconds wait_bound();
 
 // True in a cross build whose tests run under a user-mode emulator on an x86-64 machine. The
 // emulator is not the kernel: /proc shows its own system calls, a death by a signal adds its line
@@ -100,6 +101,10 @@ class Program {
   std::string error();
   bool running();
 
+  // Terminal input: waits until the program's console has taken the terminal out of line
+  // editing (Wine's console reads raw keys); fails when it ends first or the bound runs out.
+  ::testing::AssertionResult wait_for_raw_terminal();
+
   // Waits for the end of the run, with the input left as it is.
   Outcome finish();
 
@@ -131,7 +136,8 @@ class Program {
 };
 
 // Runs the program to its end: a file, /dev/null, a directory or nothing as input, or a pipe that
-// gets `input_bytes` and is then closed.
+// gets `input_bytes` and is then closed. Through Wine, a start that failed in silence is retried
+// (kLoaderRetries).
 Outcome run(Setup setup);
 
 }  // namespace mixcalc::e2e

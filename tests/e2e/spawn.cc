@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "descriptors.h"
+#include "program_under_test.h"
 
 namespace mixcalc::e2e {
 namespace {
@@ -114,9 +115,11 @@ pid_t spawn(const SpawnOptions& options, const ChildHandles& handles, std::strin
     return -1;
   }
 
-  std::vector<std::string> command = options.command;
-  if (command.empty()) command.emplace_back(MIXCALC_BINARY);
+  const ProgramUnderTest& program = program_under_test();
+  std::vector<std::string> command = options.command.empty() ? program.command : options.command;
   std::vector<std::string> environment = options.environment;
+  environment.insert(environment.end(), program.launcher_environment.begin(),
+                     program.launcher_environment.end());
   std::vector<char*> arguments;
   for (std::string& argument : command) arguments.push_back(argument.data());
   arguments.push_back(nullptr);

@@ -15,7 +15,7 @@ namespace mixcalc::e2e {
 // resource limit, a blocked signal, another launcher) is a new field here, applied in the child
 // before the exec (see spawn.cc).
 struct SpawnOptions {
-  // The program and its arguments; empty: the built mixcalc alone.
+  // The program and its arguments; empty: the program under test alone (program_under_test.h).
   std::vector<std::string> command{};
   // "NAME=value" entries; the default is a process with no environment variables at all.
   std::vector<std::string> environment{};

@@ -361,10 +361,8 @@ TEST(ModulePathWin32, CutToCapacityAndTerminated) {
     ASSERT_TRUE(find_module(address, &base, module.data(), capacity));
     EXPECT_EQ(std::string(module.data()), expected);
     EXPECT_EQ(module[capacity], '#');
+    EXPECT_EQ(base, reinterpret_cast<std::uintptr_t>(GetModuleHandleA(nullptr)));
   }
-  std::uintptr_t base = 0;
-  EXPECT_TRUE(find_module(address, &base, nullptr, 0));
-  EXPECT_EQ(base, reinterpret_cast<std::uintptr_t>(GetModuleHandleA(nullptr)));
 }
 
 }  // namespace

@@ -1,0 +1,53 @@
+// The program that the end-to-end tests run: the built Linux mixcalc, or a Windows build of it
+// through a Wine loader, so that both answer to the same tables and expected texts.
+//
+//   MIXCALC_E2E_LAUNCHER=/usr/lib/wine/wine64 MIXCALC_E2E_PROGRAM=$PWD/build-win64/mixcalc.exe \
+//     build/tests/e2e/mixcalc_e2e_test --gtest_filter='DialogueTest.*:FaultReportTest.*'
+//
+// MIXCALC_NO_X87_TRAPS=1 says that the processor under the launcher (an emulator) never
+// raises an unmasked x87 exception, so runs that end in an arithmetic fault cannot be shown.
+#ifndef MIXCALC_TESTS_E2E_PROGRAM_UNDER_TEST_H_
+#define MIXCALC_TESTS_E2E_PROGRAM_UNDER_TEST_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mixcalc::e2e {
+
+struct ProgramUnderTest {
+  // The launcher, when there is one, then the program.
+  std::vector<std::string> command;
+  // Variables the launcher needs ("WINEPREFIX=...", ...), added to every run's environment.
+  std::vector<std::string> launcher_environment;
+  // The module field of a report: the program file's name as the system gives it.
+  std::string module;
+  bool windows = false;
+  bool x87_traps = true;
+};
+
+// Read once from the environment of the test process.
+const ProgramUnderTest& program_under_test();
+
+// Why a test runs against the Linux program only.
+inline constexpr const char* kWaitSeenOnLinuxOnly =
+    "a program waiting for input is seen through its Linux system calls; Wine's loader reads "
+    "through threads of its own";
+inline constexpr const char* kLinuxHandles =
+    "closed descriptors, directories and devices are Linux's ways of failing a handle; the "
+    "handles Windows hands over missing or unusable are in tests/win32/program_win32_test.cc";
+
+// Whether the report of `error_class` can be shown: the arithmetic classes need a processor that
+// raises unmasked x87 exceptions.
+bool can_show(std::string_view error_class);
+
+// A run through Wine's loader that ended with nothing at all on standard output and standard
+// error is the loader failing to start the program (it happens, rarely, under load), not the
+// program: run() then starts it again, at most this often, and says so on standard error.
+inline constexpr int kLoaderRetries = 2;
+// Counts one such retry, with the run's description, and tells of it.
+void note_loader_retry(std::string_view description);
+
+}  // namespace mixcalc::e2e
+
+#endif  // MIXCALC_TESTS_E2E_PROGRAM_UNDER_TEST_H_
