@@ -75,7 +75,16 @@ for build in win64:"$WINE64" win32:"$WINE32"; do
     3) no_traps=1 && echo "$dir: no x87 exceptions under $loader" ;;
     *) echo "$dir: the x87 probe failed with $probe" && exit 1 ;;
   esac
-  MIXCALC_NO_X87_TRAPS=$no_traps ctest --test-dir "$dir" --output-on-failure
+  # An emulated processor also delivers no access violation, illegal instruction or stack overflow
+  # as a Windows program meets them: the tests of those reports cannot run there.
+  hardware_faults='HandlerGetsTheSystemRecord|StackOverflow|AfterRemovalFaultsNoLongerReachTheHandler'
+  hardware_faults+='|ReportsNameTheFaultExactly|FaultsOfTheDialogueAreReported'
+  if ((no_traps)); then
+    echo "$dir: not run on an emulated processor:" && ctest --test-dir "$dir" -N -R "$hardware_faults"
+    MIXCALC_NO_X87_TRAPS=1 ctest --test-dir "$dir" --output-on-failure -E "$hardware_faults"
+  else
+    ctest --test-dir "$dir" --output-on-failure
+  fi
   # The tables that both systems share, and the Windows console, from the same expected texts.
   MIXCALC_NO_X87_TRAPS=$no_traps MIXCALC_E2E_LAUNCHER="$loader" \
     MIXCALC_E2E_PROGRAM="$PWD/$dir/mixcalc.exe" build/tests/e2e/mixcalc_e2e_test --gtest_brief=1 \

@@ -1,8 +1,9 @@
 // The program that the end-to-end tests run: the built Linux mixcalc, or a Windows build of it
 // through a Wine loader, so that both answer to the same tables and expected texts.
 //
-//   MIXCALC_E2E_LAUNCHER=/usr/lib/wine/wine64 MIXCALC_E2E_PROGRAM=$PWD/build-win64/mixcalc.exe \
-//     build/tests/e2e/mixcalc_e2e_test --gtest_filter='DialogueTest.*:FaultReportTest.*'
+//   export MIXCALC_E2E_LAUNCHER=/usr/lib/wine/wine64
+//   export MIXCALC_E2E_PROGRAM=$PWD/build-win64/mixcalc.exe
+//   build/tests/e2e/mixcalc_e2e_test --gtest_filter='DialogueTest.*:FaultReportTest.*'
 //
 // MIXCALC_NO_X87_TRAPS=1 says that the processor under the launcher (an emulator) never
 // raises an unmasked x87 exception, so runs that end in an arithmetic fault cannot be shown.
@@ -31,8 +32,8 @@ const ProgramUnderTest& program_under_test();
 
 // Why a test runs against the Linux program only.
 inline constexpr const char* kWaitSeenOnLinuxOnly =
-    "a program waiting for input is seen through its Linux system calls; Wine's loader reads "
-    "through threads of its own";
+    "a program waiting for input is recognised by its own read system call; under Wine that read "
+    "is made inside Wine's loader, which the check does not follow";
 inline constexpr const char* kLinuxHandles =
     "closed descriptors, directories and devices are Linux's ways of failing a handle; the "
     "handles Windows hands over missing or unusable are in tests/win32/program_win32_test.cc";

@@ -81,9 +81,9 @@ class WineConsoleTest : public ::testing::Test {
   // not take as Enter. A start in which the loader wrote nothing at all is retried.
   void start(const ConsoleLocale& locale) {
     for (int attempt = 0;; ++attempt) {
-      program_.emplace(Setup{.input = Input::kTerminal,
-                             .output = Output::kTerminal,
-                             .spawn = {.environment = {locale.variable}}});
+      program_.emplace(e2e::Setup{.input = Input::kTerminal,
+                                  .output = Output::kTerminal,
+                                  .spawn = {.environment = {locale.variable}}});
       ::testing::AssertionResult shown = screen_shows(*program_, first_);
       if (!shown && !program_->running() && program_->output().empty() &&
           program_->error().empty() && attempt < kLoaderRetries) {
