@@ -16,6 +16,7 @@
 #include "console/figure_reader.h"
 #include "console/figure_text.h"
 #include "console/pow10_tables.h"
+#include "platform/extended.h"
 #include "platform/x87.h"
 
 namespace mixcalc::bench {
@@ -73,10 +74,15 @@ bool is_single_rounding(const std::string& token) {
   return digits <= kMaxExactDigits && scale >= -kMaxExactScale && scale <= kMaxExactScale;
 }
 
+platform::ExtendedBits bits_of(long double value) {
+  platform::ExtendedBits bits{};
+  std::memcpy(&bits, &value, 10);
+  return bits;
+}
+
 // Distance in units of the last place between two positive normal extended values.
-std::uint64_t ulps_apart(long double a, long double b) {
-  const auto key = [](long double value) {
-    const console::ExtendedBits bits = console::to_bits(value);
+std::uint64_t ulps_apart(platform::ExtendedBits a, platform::ExtendedBits b) {
+  const auto key = [](const platform::ExtendedBits& bits) {
     return (static_cast<unsigned __int128>(bits.sign_exponent & 0x7FFF) << 63) +
            (bits.significand & ~(std::uint64_t{1} << 63));
   };
@@ -99,7 +105,7 @@ bool check_reader() {
         good = false;
         continue;
       }
-      if (std::memcmp(&ours.value, &theirs, 10) == 0) {
+      if (ours.value.bits() == bits_of(theirs)) {
         single += is_single_rounding(token) ? 1 : 0;
         continue;
       }
@@ -109,7 +115,7 @@ bool check_reader() {
         continue;
       }
       ++differ;
-      const std::uint64_t apart = ulps_apart(ours.value, theirs);
+      const std::uint64_t apart = ulps_apart(ours.value.bits(), bits_of(theirs));
       if (apart > widest) widest = apart;
     }
     std::printf(

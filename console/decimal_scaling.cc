@@ -6,17 +6,26 @@
 
 namespace mixcalc::console {
 
-long double scale_by_power_of_ten(long double value, std::int32_t scale) {
+using platform::Extended;
+
+// Table B steps through 10^32 .. 10^480 and table C starts at 10^512, so together with table A
+// they split any magnitude below 5120 into three indices.
+static_assert(kPow10TableBSize * kPow10TableASize == 512);
+static_assert(kPow10TableCSize * kPow10TableBSize * kPow10TableASize == kScaleLimit);
+
+Extended scale_by_power_of_ten(Extended value, std::int32_t scale) {
   assert(scale > -kScaleLimit && scale < kScaleLimit);
   const bool divide = scale < 0;
   const std::int32_t magnitude = divide ? -scale : scale;
   const auto apply = [&value, divide](const ExtendedBits& bits) {
-    const long double entry = to_long_double(bits);
+    const Extended entry = Extended::from_bits(bits);
     value = divide ? value / entry : value * entry;
   };
-  apply(kPow10TableA[magnitude % 32]);
-  if (const std::int32_t b = (magnitude / 32) % 16; b != 0) apply(kPow10TableB[b]);
-  if (const std::int32_t c = magnitude / 512; c != 0) apply(kPow10TableC[c]);
+  apply(kPow10TableA[magnitude % kPow10TableASize]);
+  const std::int32_t b = (magnitude / kPow10TableASize) % kPow10TableBSize;
+  if (b != 0) apply(kPow10TableB[b]);
+  const std::int32_t c = magnitude / (kPow10TableASize * kPow10TableBSize);
+  if (c != 0) apply(kPow10TableC[c]);
   return value;
 }
 

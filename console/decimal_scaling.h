@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/extended.h"
+
 namespace mixcalc::console {
 
 // Scales beyond this magnitude are not scaled but decided: infinity above, zero below.
@@ -14,7 +16,7 @@ inline constexpr std::int32_t kScaleLimit = 5120;
 // 10^(512 * (|scale| div 512)) in that order, each step rounded; the second and third steps are
 // left out when their entry would be 10^0. Example: scale 545 multiplies by 10^1, 10^32, 10^512.
 // Overflow traps under the program's control word; underflow gives a subnormal or zero.
-long double scale_by_power_of_ten(long double value, std::int32_t scale);
+platform::Extended scale_by_power_of_ten(platform::Extended value, std::int32_t scale);
 
 }  // namespace mixcalc::console
 

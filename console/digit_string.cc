@@ -8,9 +8,10 @@
 namespace mixcalc::console {
 namespace {
 
+using platform::Extended;
+
 constexpr std::int32_t kRawDigits = 18;
 constexpr std::uint64_t kTenTo18 = 1'000'000'000'000'000'000;
-constexpr std::int32_t kExponentBias = 16383;
 constexpr std::uint64_t kPowersOfTen[kRawDigits] = {1,
                                                     10,
                                                     100,
@@ -30,22 +31,19 @@ constexpr std::uint64_t kPowersOfTen[kRawDigits] = {1,
                                                     10000000000000000,
                                                     100000000000000000};
 
-std::int32_t binary_exponent(long double m) {
-  return static_cast<std::int32_t>(to_bits(m).sign_exponent & 0x7FFF) - kExponentBias;
-}
+constexpr Extended kTen = Extended::from_uint64(10);
 
-// Rounds to an integer by the unit's rounding, to nearest with ties to even.
-long double round_to_integer(long double value) {
-  asm("frndint" : "+t"(value));
-  return value;
+std::int32_t binary_exponent(Extended m) {
+  return static_cast<std::int32_t>(m.bits().sign_exponent & platform::kExtendedExponentMask) -
+         platform::kExtendedExponentBias;
 }
 
 }  // namespace
 
-ReducedMagnitude reduce_magnitude(long double y, bool keep_below_ten) {
+ReducedMagnitude reduce_magnitude(Extended y, bool keep_below_ten) {
   ReducedMagnitude reduced{0, y};
-  if (keep_below_ten && y < 10) return reduced;
-  while (reduced.m != 0) {
+  if (keep_below_ten && y < kTen) return reduced;
+  while (reduced.m != Extended()) {
     // An arithmetic shift rounds toward minus infinity, as the estimate needs for negative e.
     const std::int32_t d = (binary_exponent(reduced.m) * 19728) >> 16;
     if (d == 0) break;
@@ -55,10 +53,10 @@ ReducedMagnitude reduce_magnitude(long double y, bool keep_below_ten) {
   return reduced;
 }
 
-int make_digit_string(long double m, std::int32_t places, char* digits) {
+int make_digit_string(Extended m, std::int32_t places, char* digits) {
   assert(places >= 1 && places <= kMaxPlaces);
-  const long double scaled = m * to_long_double(kPow10TableA[17]);
-  auto d = static_cast<std::uint64_t>(round_to_integer(scaled));
+  const Extended scaled = m * Extended::from_bits(kPow10TableA[17]);
+  auto d = platform::to_uint64(platform::round_to_integer(scaled));
   int lead = 0;
   if (d >= kTenTo18) {
     lead = 1;
@@ -83,7 +81,8 @@ int make_digit_string(long double m, std::int32_t places, char* digits) {
     if (i >= 0) {
       ++digits[i];
     } else {
-      ++lead;
+      assert(lead == 0);
+      lead = 1;
     }
   }
   return lead;

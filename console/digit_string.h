@@ -5,18 +5,20 @@
 
 #include <cstdint>
 
+#include "platform/extended.h"
+
 namespace mixcalc::console {
 
 struct ReducedMagnitude {
   std::int32_t k;
-  long double m;  // 1 <= m < 16, or 0
+  platform::Extended m;  // 1 <= m < 16, or 0
 };
 
 // Reduces the finite magnitude y >= 0 to y = m * 10^k. Each round takes the binary exponent e of m
 // (2^e <= m < 2^(e+1)), estimates d = floor(e * 19728 / 65536) (19728 / 65536 is log10 2 to about
 // 1e-5, exact enough for |e| < 2^15), and scales m by 10^-d, until d is 0.
 // With `keep_below_ten`, y < 10 is left as it is (k = 0). Example: 1234.5 gives k = 3, m = 1.2345.
-ReducedMagnitude reduce_magnitude(long double y, bool keep_below_ten);
+ReducedMagnitude reduce_magnitude(platform::Extended y, bool keep_below_ten);
 
 // The most places a digit string can have: a fixed text's 37 integer digits and 216 decimals.
 inline constexpr std::int32_t kMaxPlaces = 253;
@@ -25,9 +27,10 @@ inline constexpr std::int32_t kMaxPlaces = 253;
 // the extended format, then to an integer (ties to even); the lead digit is 1 when D >= 10^18,
 // and d1 .. d18 are the rest of D. Places past the 18th are zeros; with fewer places the string is
 // rounded half up at the last place, the carry reaching the lead digit. Writes d1 .. d(places) as
-// ASCII to `digits` and returns the lead digit (0, 1 or, with a carry after a lead 1, 2).
+// ASCII to `digits` and returns the lead digit, 0 or 1: m < 16 keeps D below 1.6 * 10^18, so
+// after a lead 1 the digit d1 is at most 5 and no carry can pass it.
 // Example: m = 0.125, 3 places: D = 012500000000000000, digits "013", lead 0.
-int make_digit_string(long double m, std::int32_t places, char* digits);
+int make_digit_string(platform::Extended m, std::int32_t places, char* digits);
 
 }  // namespace mixcalc::console
 

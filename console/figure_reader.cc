@@ -7,6 +7,10 @@
 namespace mixcalc::console {
 namespace {
 
+using platform::Extended;
+
+constexpr Extended kTen = Extended::from_uint64(10);
+
 // Up to 19 digits M stays below 10^19 < 2^64, so gathering them in an integer is exact and gives
 // the very value that the digit-by-digit extended steps give; later digits are extended steps.
 constexpr std::int32_t kExactDigits = 19;
@@ -25,21 +29,21 @@ class Mantissa {
       return;
     }
     if (exact_digits_ == kExactDigits) {
-      value_ = static_cast<long double>(exact_);
+      value_ = Extended::from_uint64(exact_);
       ++exact_digits_;
     }
-    value_ = value_ * 10;
-    value_ = value_ + static_cast<long double>(digit);
+    value_ = value_ * kTen;
+    value_ = value_ + Extended::from_uint64(digit);
   }
 
-  long double value() const {
-    return exact_digits_ <= kExactDigits ? static_cast<long double>(exact_) : value_;
+  Extended value() const {
+    return exact_digits_ <= kExactDigits ? Extended::from_uint64(exact_) : value_;
   }
 
  private:
   std::uint64_t exact_ = 0;
   std::int32_t exact_digits_ = 0;
-  long double value_ = 0;
+  Extended value_;
 };
 
 }  // namespace
@@ -77,14 +81,14 @@ ConvertedToken convert_token(const std::uint8_t* token, std::int32_t length) {
   }
   if (p != end) return fail();
 
-  const long double m = mantissa.value();
+  const Extended m = mantissa.value();
   const std::int32_t scale = exponent - fraction_digits;
-  long double result;
+  Extended result;
   if (scale >= kScaleLimit) {
     // Zero digits stay zero at any scale: nothing is there to make infinite.
-    result = m == 0 ? 0.0L : __builtin_infl();
+    result = m == Extended() ? Extended() : Extended::infinity();
   } else if (scale <= -kScaleLimit) {
-    result = 0.0L;
+    result = Extended();
   } else if (scale == 0) {
     result = m;
   } else {

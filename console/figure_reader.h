@@ -4,13 +4,15 @@
 
 #include <cstdint>
 
+#include "platform/extended.h"
+
 namespace mixcalc::console {
 
 // The most bytes a token can have; the input stream cuts longer runs into several tokens.
 inline constexpr std::int32_t kMaxTokenLength = 64;
 
 struct ConvertedToken {
-  long double value;
+  platform::Extended value;
   bool is_figure;
 };
 

@@ -90,7 +90,8 @@ std::int32_t format_figure(double figure, std::int32_t width, std::int32_t preci
     if ((bits & kDoubleFractionMask) != 0) return copy_text("Nan", text);
     return copy_text(negative ? "-Inf" : "+Inf", text);
   }
-  const long double y = std::bit_cast<double>(bits & ~kDoubleSignBit);
+  const platform::Extended y =
+      platform::Extended::from_double(std::bit_cast<double>(bits & ~kDoubleSignBit));
 
   if (precision < 0) return format_exponent(negative, reduce_magnitude(y, false), width, text);
   if (precision > kMaxPrecision) precision = kMaxPrecision;

@@ -15,8 +15,9 @@ inline constexpr std::int32_t kMaxPrecision = 216;
 // the fixed form: "-" when the sign bit is set, the integer digits, and "." and the decimals when
 // the precision is not 0; e.g. -2.345 at precision 2 gives "-2.35", 2.675 gives "2.67" (its double
 // lies below 2.675). A negative precision, or a magnitude of 2^120 or more, gives the exponent
-// form of width + 8 characters (from 10 to 26): a blank or "-", a mantissa with width - 9 decimals
-// (1 to 17), "E", the exponent's sign and four digits; e.g. 10^300 at width 0 gives " 1.0E+0300".
+// form, as long as the width kept within 10 .. 26: a blank or "-", a mantissa of width - 8 digits
+// kept within 2 .. 18 (so 1 to 17 decimals), "E", the exponent's sign and four digits; e.g. 10^300
+// at width 0 gives " 1.0E+0300", at width 20 " 1.00000000000E+0300".
 // Figures are 17 significant digits at most; later places are zeros.
 std::int32_t format_figure(double figure, std::int32_t width, std::int32_t precision, char* text);
 

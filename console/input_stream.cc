@@ -51,11 +51,11 @@ void InputStream::put_back() {
   --position_;
 }
 
-long double read_figure(InputStream& input) {
+platform::Extended read_figure(InputStream& input) {
   int byte;
   do {
     byte = input.take_byte();
-    if (byte == InputStream::kEndOfInput) return 0.0L;
+    if (byte == InputStream::kEndOfInput) return platform::Extended();
   } while (is_blank(byte));
   input.put_back();
 

@@ -7,11 +7,13 @@
 #include "console/output_stream.h"
 #include "dialogue/dialogue_texts.h"
 #include "errors/error_termination.h"
+#include "platform/extended.h"
 #include "platform/platform.h"
-#include "platform/x87.h"
 
 namespace mixcalc::dialogue {
 namespace {
+
+using platform::Extended;
 
 constexpr std::uint32_t kCyrillicCodePage = 1251;
 
@@ -60,10 +62,10 @@ void run_mixing_dialogue() {
   read_pair(v2, t2);
 
   // Every step in extended precision, each rounded once; the divisor is the stored volume.
-  v = platform::store_double(static_cast<long double>(v1) + static_cast<long double>(v2));
-  const long double heat1 = static_cast<long double>(v1) * static_cast<long double>(t1);
-  const long double heat2 = static_cast<long double>(v2) * static_cast<long double>(t2);
-  t = platform::store_double((heat1 + heat2) / static_cast<long double>(v));
+  v = platform::store_double(Extended::from_double(v1) + Extended::from_double(v2));
+  const Extended heat1 = Extended::from_double(v1) * Extended::from_double(t1);
+  const Extended heat2 = Extended::from_double(v2) * Extended::from_double(t2);
+  t = platform::store_double((heat1 + heat2) / Extended::from_double(v));
 
   console::OutputStream& out = console::standard_output();
   write_text(out, kVolumeLabel);

@@ -9,8 +9,8 @@
 
 namespace mixcalc::errors {
 
-// Start-up: puts the top-level fault handler in place, resets the x87 unit and loads the
-// program's control word, then sets error handling up.
+// Start-up: puts the top-level fault handler in place, resets the arithmetic unit of figures and
+// loads the program's control word, then sets error handling up.
 void start_run();
 
 // The top-level fault handler: reports the fault on standard error (a runtime error line on

@@ -22,7 +22,7 @@
 #include "errors/error_termination.h"
 #include "platform/arithmetic_signal.h"
 #include "platform/fault_codes.h"
-#include "platform/x87.h"
+#include "tests/support/float_test_support.h"
 #include "tests/support/scripted_platform.h"
 
 namespace {
@@ -98,7 +98,7 @@ int run_program_once() {
   }
   trap_armed = 0;
   sigaction(SIGFPE, &saved, nullptr);
-  platform::reset_x87(0x037F);
+  testing::restore_float_unit();
   return exit_code;
 }
 

@@ -15,11 +15,12 @@
 
 #include "console/figure_reader.h"
 #include "console/figure_text.h"
+#include "tests/support/float_test_support.h"
 #include "tests/support/x87_test_support.h"
 
 namespace {
 
-using mixcalc::testing::MaskedX87;
+using mixcalc::testing::to_long_double;
 
 struct Case {
   double figure;
@@ -58,11 +59,15 @@ void check_reads_back(const Case& c, const std::string& text, std::string token,
   if (token.size() > static_cast<std::size_t>(mixcalc::console::kMaxTokenLength)) {
     fail("more than 19 significant digits", c, text);
   }
-  MaskedX87 x87;
-  const mixcalc::console::ConvertedToken read = mixcalc::console::convert_token(
-      reinterpret_cast<const std::uint8_t*>(token.data()), static_cast<std::int32_t>(token.size()));
+  mixcalc::console::ConvertedToken read{};
+  const std::uint32_t fault = mixcalc::testing::float_fault_of([&read, &token] {
+    read = mixcalc::console::convert_token(reinterpret_cast<const std::uint8_t*>(token.data()),
+                                           static_cast<std::int32_t>(token.size()));
+  });
+  if (fault != 0) fail("a fault while reading the text back", c, text);
   if (!read.is_figure) fail("the text does not read back as a figure", c, text);
-  if (std::signbit(read.value) != std::signbit(c.figure)) fail("the sign read back", c, text);
+  const long double value = to_long_double(read.value.bits());
+  if (std::signbit(value) != std::signbit(c.figure)) fail("the sign read back", c, text);
   const long double y = std::fabs(static_cast<long double>(c.figure));
   long double unit18 = 0;
   if (y != 0) {
@@ -73,9 +78,9 @@ void check_reads_back(const Case& c, const std::string& text, std::string token,
     unit18 = power_of_ten(e10 - 17);
   }
   const long double tolerance = shown_unit / 2 + unit18 / 2 + y * 0x1p-57L;
-  const long double error = std::fabs(std::fabs(read.value) - y);
+  const long double error = std::fabs(std::fabs(value) - y);
   if (!(error <= tolerance)) {
-    std::fprintf(stderr, "read back %.21Lg, error %.3Lg, tolerance %.3Lg\n", read.value, error,
+    std::fprintf(stderr, "read back %.21Lg, error %.3Lg, tolerance %.3Lg\n", value, error,
                  tolerance);
     fail("the text reads back too far from the figure", c, text);
   }
@@ -162,22 +167,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Exactly the room the contract promises, so that a write past it is caught under the address
   // sanitizer; bytes past the length are checked to stay untouched anyway.
   std::vector<char> buffer(mixcalc::console::kMaxFigureText, '\x7F');
-  std::int32_t length;
-  std::uint16_t flags;
-  {
-    MaskedX87 x87;
+  std::int32_t length = 0;
+  const std::uint32_t fault = mixcalc::testing::float_fault_of([&c, &buffer, &length] {
     length = mixcalc::console::format_figure(c.figure, c.width, c.precision, buffer.data());
-    flags = x87.flags();
-  }
+  });
   if (length < 1 || length > mixcalc::console::kMaxFigureText) fail("the length", c, "");
   const std::string text(buffer.data(), static_cast<std::size_t>(length));
   for (std::size_t i = static_cast<std::size_t>(length); i < buffer.size(); ++i) {
     if (buffer[i] != '\x7F') fail("a byte written past the length", c, text);
   }
-  if ((flags & (MaskedX87::kFlagInvalid | MaskedX87::kFlagZeroDivide | MaskedX87::kFlagOverflow)) !=
-      0) {
-    fail("a floating-point fault while making the text", c, text);
-  }
+  if (fault != 0) fail("a floating-point fault while making the text", c, text);
 
   if (std::isnan(c.figure)) {
     if (text != "Nan") fail("the text of a NaN", c, text);

@@ -20,15 +20,19 @@
 #include "console/figure_reader.h"
 #include "console/input_stream.h"
 #include "console/io_status.h"
+#include "platform/extended.h"
+#include "platform/fault_codes.h"
+#include "tests/support/float_test_support.h"
 #include "tests/support/scripted_platform.h"
 #include "tests/support/x87_test_support.h"
 
 namespace {
 
 using mixcalc::console::InputStream;
+using mixcalc::platform::Extended;
 using mixcalc::testing::hex;
-using mixcalc::testing::MaskedX87;
 using mixcalc::testing::same_bits;
+using mixcalc::testing::to_long_double;
 
 [[noreturn]] void fail(const char* what, const std::string& token) {
   std::fprintf(stderr, "fuzz_reader: %s; token \"", what);
@@ -255,6 +259,26 @@ long double digits_before_leaving_grammar(const std::string& token) {
   return m;
 }
 
+struct MaskedRead {
+  long double value;
+  bool overflowed;
+};
+
+// Runs a conversion with the unit's traps held back. An overflow, the only fault that a figure
+// can raise, leaves infinity as the x87 unit does with its trap masked; the software unit stops
+// at the fault, so there the infinity is made from the token's sign.
+template <typename Convert>
+MaskedRead read_masked(Convert&& convert, const std::string& token) {
+  Extended value;
+  const std::uint32_t fault = mixcalc::testing::float_fault_of([&] { value = convert(); });
+  if (fault == 0) return MaskedRead{to_long_double(value.bits()), false};
+  check(fault == mixcalc::platform::kFaultFloatOverflow, "a fault other than overflow", token);
+  if (mixcalc::platform::kSoftFloat) {
+    value = token[0] == '-' ? -Extended::infinity() : Extended::infinity();
+  }
+  return MaskedRead{to_long_double(value.bits()), true};
+}
+
 // Every property of one converted token.
 void check_conversion(const std::string& token, long double value, bool is_figure,
                       bool overflowed) {
@@ -362,26 +386,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       default: {
         model.take_token(token);
-        long double value;
-        std::uint16_t flags;
-        {
-          MaskedX87 x87;
-          value = console::read_figure(stream);
-          flags = x87.flags();
-        }
+        const MaskedRead read =
+            read_masked([&stream] { return console::read_figure(stream); }, token);
         if (token.empty()) {
-          check(same_bits(value, 0.0L), "end of input delivered other than +0", token);
+          check(same_bits(read.value, 0.0L), "end of input delivered other than +0", token);
         } else {
           const bool is_figure = is_figure_token(token);
           if (!is_figure) model.set_status(console::kStatusInvalidNumericInput);
           // The very conversion the stream made, from the token the model says it took.
-          MaskedX87 x87;
-          const console::ConvertedToken converted =
-              console::convert_token(reinterpret_cast<const std::uint8_t*>(token.data()),
-                                     static_cast<std::int32_t>(token.size()));
-          check(same_bits(value, converted.value), "the stream took another token", token);
-          check_conversion(token, converted.value, converted.is_figure,
-                           (flags & MaskedX87::kFlagOverflow) != 0);
+          bool converted_is_figure = is_figure;
+          const MaskedRead converted = read_masked(
+              [&token, &converted_is_figure] {
+                const console::ConvertedToken result =
+                    console::convert_token(reinterpret_cast<const std::uint8_t*>(token.data()),
+                                           static_cast<std::int32_t>(token.size()));
+                converted_is_figure = result.is_figure;
+                return result.value;
+              },
+              token);
+          check(same_bits(read.value, converted.value), "the stream took another token", token);
+          check_conversion(token, converted.value, converted_is_figure, read.overflowed);
         }
         break;
       }

@@ -1,5 +1,6 @@
-// The x87 unit, on which every figure is read, computed and formatted. Shared by every operating
-// system build, since the unit is the processor's, not the system's.
+// The x87 unit's own instructions, for the arithmetic unit of figures (platform/extended_x87.h) and
+// for tests that watch the unit. Shared by every operating system build on x86, since the unit is
+// the processor's, not the system's.
 #ifndef MIXCALC_PLATFORM_X87_H_
 #define MIXCALC_PLATFORM_X87_H_
 
@@ -35,10 +36,16 @@ inline std::uint16_t read_x87_status_word() {
 // overflows traps at the wait, before the double is handed back, so a faulting result is never
 // kept. The compiler would emit no wait of its own, and a trap pending with no x87 instruction
 // after it would be lost.
-inline double store_double(long double value) {
+inline double x87_store_double(long double value) {
   double stored;
   asm volatile("fstpl %0\n\tfwait" : "=m"(stored) : "t"(value) : "st");
   return stored;
+}
+
+// Rounds to an integer by the unit's rounding, to nearest with ties to even.
+inline long double x87_round_to_integer(long double value) {
+  asm("frndint" : "+t"(value));
+  return value;
 }
 
 }  // namespace mixcalc::platform

@@ -7,14 +7,18 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/fault_codes.h"
+#include "tests/support/float_test_support.h"
 #include "tests/support/x87_test_support.h"
 
 namespace mixcalc::console {
 namespace {
 
 using testing::from_bits;
+using testing::float_fault_of;
 using testing::hex;
-using testing::MaskedX87;
+using testing::to_extended;
+using testing::to_long_double;
 
 struct ScaleCase {
   const char* name;
@@ -39,33 +43,34 @@ TEST(DecimalScalingTest, StepsAtTheTablesEdges) {
   };
   for (const ScaleCase& c : cases) {
     SCOPED_TRACE(c.name);
-    MaskedX87 x87;
-    EXPECT_EQ(hex(scale_by_power_of_ten(c.value, c.scale)),
-              hex(from_bits(c.sign_exponent, c.significand)));
-    EXPECT_EQ(x87.flags() & (MaskedX87::kFlagInvalid | MaskedX87::kFlagOverflow), 0);
+    const std::uint32_t fault = float_fault_of([&c] {
+      EXPECT_EQ(hex(scale_by_power_of_ten(to_extended(c.value), c.scale)),
+                hex(from_bits(c.sign_exponent, c.significand)));
+    });
+    EXPECT_EQ(fault, 0u);
   }
 }
 
 TEST(DecimalScalingTest, BeyondTheRangeOverflowsAboveAndFadesBelow) {
-  {
-    SCOPED_TRACE("10^4933 overflows");
-    MaskedX87 x87;
-    EXPECT_EQ(scale_by_power_of_ten(1, 4933), std::numeric_limits<long double>::infinity());
-    EXPECT_NE(x87.flags() & MaskedX87::kFlagOverflow, 0);
-  }
+  const platform::Extended one = platform::Extended::from_uint64(1);
+  EXPECT_EQ(float_fault_of([&one] { scale_by_power_of_ten(one, 4933); }),
+            platform::kFaultFloatOverflow);
   {
     SCOPED_TRACE("10^-4940 is subnormal, without a fault");
-    MaskedX87 x87;
-    const long double tiny = scale_by_power_of_ten(1, -4940);
+    long double tiny = 0;
+    EXPECT_EQ(float_fault_of([&one, &tiny] {
+                tiny = to_long_double(scale_by_power_of_ten(one, -4940).bits());
+              }),
+              0u);
     EXPECT_GT(tiny, 0);
     EXPECT_LT(tiny, std::numeric_limits<long double>::min());
-    EXPECT_EQ(x87.flags() & (MaskedX87::kFlagInvalid | MaskedX87::kFlagOverflow), 0);
   }
   {
     SCOPED_TRACE("10^-5119 is zero, without a fault");
-    MaskedX87 x87;
-    EXPECT_EQ(hex(scale_by_power_of_ten(1, -5119)), hex(0.0L));
-    EXPECT_EQ(x87.flags() & (MaskedX87::kFlagInvalid | MaskedX87::kFlagOverflow), 0);
+    EXPECT_EQ(float_fault_of([&one] {
+                EXPECT_EQ(hex(scale_by_power_of_ten(one, -5119)), hex(0.0L));
+              }),
+              0u);
   }
 }
 

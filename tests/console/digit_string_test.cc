@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "tests/support/float_test_support.h"
 #include "tests/support/x87_test_support.h"
 
 namespace mixcalc::console {
@@ -16,6 +17,8 @@ namespace {
 using testing::from_bits;
 using testing::hex;
 using testing::MaskedX87;
+using testing::to_extended;
+using testing::to_long_double;
 
 struct ReduceCase {
   const char* name;
@@ -42,7 +45,7 @@ TEST(ReduceMagnitudeTest, Boundaries) {
   for (const ReduceCase& c : cases) {
     SCOPED_TRACE(c.name);
     MaskedX87 x87;
-    const ReducedMagnitude reduced = reduce_magnitude(c.y, c.keep_below_ten);
+    const ReducedMagnitude reduced = reduce_magnitude(to_extended(c.y), c.keep_below_ten);
     EXPECT_EQ(reduced.k, c.k);
     EXPECT_EQ(hex(reduced.m), hex(from_bits(c.m_sign_exponent, c.m_significand)));
   }
@@ -67,6 +70,7 @@ TEST(DigitStringTest, Boundaries) {
       {"a carry through every place", 9.96L, 2, 1, "00"},
       {"m of ten or more leads with 1", 12, 2, 1, "20"},
       {"the largest m: the carry stops after a lead 1", 15.99L, 1, 1, "6"},
+      {"16 - 2^-60: D rounds to 1.6 * 10^18 itself", 16 - 0x1p-60L, 18, 1, "600000000000000000"},
       {"18 places, the integer rounded to even", 1.234567890123456789L, 18, 0,
        "123456789012345679"},
       {"just below ten at 18 places", 9.99999999999999999L, 18, 0, "999999999999999999"},
@@ -76,7 +80,7 @@ TEST(DigitStringTest, Boundaries) {
     SCOPED_TRACE(c.name);
     MaskedX87 x87;
     char digits[kMaxPlaces] = {};
-    const int lead = make_digit_string(c.m, c.places, digits);
+    const int lead = make_digit_string(to_extended(c.m), c.places, digits);
     EXPECT_EQ(lead, c.lead);
     EXPECT_EQ(std::string(digits, static_cast<std::size_t>(c.places)), c.digits);
   }

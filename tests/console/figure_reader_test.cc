@@ -7,13 +7,17 @@
 #include <random>
 #include <string>
 
+#include "platform/fault_codes.h"
+#include "tests/support/float_test_support.h"
 #include "tests/support/x87_test_support.h"
 
 namespace mixcalc::console {
 namespace {
 
+using testing::float_fault_of;
 using testing::hex;
 using testing::MaskedX87;
+using testing::to_extended;
 
 ConvertedToken convert(const std::string& token) {
   return convert_token(reinterpret_cast<const std::uint8_t*>(token.data()),
@@ -71,33 +75,32 @@ const GrammarCase kGrammarCases[] = {
 };
 
 TEST(FigureReaderTest, GrammarTable) {
-  MaskedX87 x87;
   for (const GrammarCase& c : kGrammarCases) {
     SCOPED_TRACE(c.token);
-    const ConvertedToken result = convert(c.token);
-    EXPECT_EQ(result.is_figure, c.is_figure);
-    EXPECT_EQ(hex(result.value), hex(c.value));
+    const std::uint32_t fault = float_fault_of([&c] {
+      const ConvertedToken result = convert(c.token);
+      EXPECT_EQ(result.is_figure, c.is_figure);
+      EXPECT_EQ(hex(result.value), hex(c.value));
+    });
+    EXPECT_EQ(fault, 0u);
   }
-  EXPECT_EQ(x87.flags() &
-                (MaskedX87::kFlagInvalid | MaskedX87::kFlagZeroDivide | MaskedX87::kFlagOverflow),
-            0);
 }
 
 TEST(FigureReaderTest, ScalesBeyondTheExtendedRangeOverflow) {
-  struct Case {
+  struct OverflowCase {
     const char* token;
-    bool is_figure;
-    bool overflows;
+    std::uint32_t fault;  // a token that leaves the grammar is never scaled
   };
-  const Case cases[] = {
-      {"1e5119", true, true},     {"1e4933", true, true},     {"-1e5119", true, true},
-      {"99999e4929", true, true}, {"1e4000e0", false, false},  // no figure: never scaled
+  const OverflowCase cases[] = {
+      {"1e5119", platform::kFaultFloatOverflow},
+      {"1e4933", platform::kFaultFloatOverflow},
+      {"-1e5119", platform::kFaultFloatOverflow},
+      {"99999e4929", platform::kFaultFloatOverflow},
+      {"1e4000e0", 0},
   };
-  for (const Case& c : cases) {
+  for (const OverflowCase& c : cases) {
     SCOPED_TRACE(c.token);
-    MaskedX87 x87;
-    EXPECT_EQ(convert(c.token).is_figure, c.is_figure);
-    EXPECT_EQ((x87.flags() & MaskedX87::kFlagOverflow) != 0, c.overflows);
+    EXPECT_EQ(float_fault_of([&c] { convert(c.token); }), c.fault);
   }
 }
 
@@ -109,7 +112,7 @@ TEST(FigureReaderTest, OneTenthIsOneDivisionRounded) {
 
 TEST(FigureReaderTest, HalfwayValueRoundsToTheDoubleAboveTheNearest) {
   MaskedX87 x87;
-  const long double value = convert("63.699268").value;
+  const platform::Extended value = convert("63.699268").value;
   EXPECT_EQ(hex(value), hex(std::strtold("63.699268", nullptr)));
   const double stored = platform::store_double(value);
   EXPECT_EQ(stored, std::nextafter(63.699268, 100.0)) << std::hexfloat << stored;

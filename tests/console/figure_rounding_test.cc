@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "console/figure_text.h"
-#include "tests/support/x87_test_support.h"
+#include "tests/support/float_test_support.h"
 
 namespace mixcalc::console {
 namespace {
@@ -142,7 +142,6 @@ Neighbours neighbours(const std::string& integer, const std::string& fraction) {
 }
 
 TEST(FigureRoundingTest, JustBelowAndJustAboveAHalfAtTheSecondDecimal) {
-  testing::MaskedX87 x87;
   // The integer part and the two decimals before the 5 are digits of this string, taken further
   // on where a side's digits after the 18th lie too near a tie to be judged (the doubles around a
   // 19- or 20-digit figure are whole numbers, so only another integer part gives other ones).
@@ -177,7 +176,6 @@ TEST(FigureRoundingTest, JustBelowAndJustAboveAHalfAtTheSecondDecimal) {
 
 // Around 2^120 the fixed form gives way to the exponent form; below it, up to 37 integer digits.
 TEST(FigureRoundingTest, WhereTheExponentFormTakesOver) {
-  testing::MaskedX87 x87;
   const double below_ten_to_36 = std::nextafter(1e36, 0.0);
   std::string expected;
   ASSERT_TRUE(expected_text(below_ten_to_36, expected));

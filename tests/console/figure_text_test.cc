@@ -9,7 +9,7 @@
 #include <limits>
 #include <string>
 
-#include "tests/support/x87_test_support.h"
+#include "tests/support/float_test_support.h"
 
 namespace mixcalc::console {
 namespace {
@@ -90,16 +90,14 @@ const TextCase kOtherCases[] = {
 };
 
 void expect_texts(const TextCase* cases, std::size_t count) {
-  testing::MaskedX87 x87;
   for (std::size_t i = 0; i < count; ++i) {
     const TextCase& c = cases[i];
     SCOPED_TRACE(::testing::Message() << std::hexfloat << c.figure << " width " << c.width
                                       << " precision " << c.precision);
-    EXPECT_EQ(figure_text(c.figure, c.width, c.precision), c.text);
+    const std::uint32_t fault = testing::float_fault_of(
+        [&c] { EXPECT_EQ(figure_text(c.figure, c.width, c.precision), c.text); });
+    EXPECT_EQ(fault, 0u);
   }
-  EXPECT_EQ(x87.flags() & (testing::MaskedX87::kFlagInvalid | testing::MaskedX87::kFlagZeroDivide |
-                           testing::MaskedX87::kFlagOverflow),
-            0);
 }
 
 TEST(FigureTextTest, AnswerLineFigures) {
@@ -138,7 +136,6 @@ TEST(FigureTextTest, SignallingNansRaiseNothing) {
 }
 
 TEST(FigureTextTest, PrecisionIsCappedAt216Decimals) {
-  testing::MaskedX87 x87;
   EXPECT_EQ(figure_text(1, 0, 300), "1." + std::string(216, '0'));
   const std::string widest = figure_text(-kBelow2To120, 0, 300);
   EXPECT_EQ(widest.size(), static_cast<std::size_t>(kMaxFigureText));

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "console/io_status.h"
+#include "tests/support/float_test_support.h"
 #include "tests/support/scripted_platform.h"
-#include "tests/support/x87_test_support.h"
 
 namespace mixcalc::console {
 namespace {
@@ -28,16 +28,18 @@ class InputStreamTest : public ::testing::Test {
     scripted_platform().reads.assign(reads.begin(), reads.end());
   }
 
-  testing::MaskedX87 x87_;
+  // The figure read, stored as the dialogue stores it.
+  double read() { return platform::store_double(read_figure(input_)); }
+
   InputStream input_;
 };
 
 TEST_F(InputStreamTest, FiguresOnOneLineLeaveTheLineEndForTheSkip) {
   script({{"2 20\r\n3 70\r\n"}});
-  EXPECT_EQ(read_figure(input_), 2);
-  EXPECT_EQ(read_figure(input_), 20);
+  EXPECT_EQ(read(), 2);
+  EXPECT_EQ(read(), 20);
   skip_line(input_);
-  EXPECT_EQ(read_figure(input_), 3);
+  EXPECT_EQ(read(), 3);
   EXPECT_EQ(input_.take_byte(), ' ');
   EXPECT_EQ(peek_io_status(), 0);
 }
@@ -47,15 +49,15 @@ TEST_F(InputStreamTest, BlanksOfEveryKindSeparateFigures) {
       {{std::string("\r\n\n\t 5\x01\x00\x1F"
                     "6\x20\x7F",
                     12)}});
-  EXPECT_EQ(read_figure(input_), 5);
-  EXPECT_EQ(read_figure(input_), 6);
-  EXPECT_EQ(read_figure(input_), 0);  // 0x7F is no blank, so it makes a token that is no figure
+  EXPECT_EQ(read(), 5);
+  EXPECT_EQ(read(), 6);
+  EXPECT_EQ(read(), 0);  // 0x7F is no blank, so it makes a token that is no figure
   EXPECT_EQ(peek_io_status(), kStatusInvalidNumericInput);
 }
 
 TEST_F(InputStreamTest, ReadsComeInPiecesOf128Bytes) {
   script({{std::string(300, ' ') + "7 "}});
-  EXPECT_EQ(read_figure(input_), 7);
+  EXPECT_EQ(read(), 7);
   EXPECT_EQ(scripted_platform().read_calls, 3);
 }
 
@@ -72,87 +74,90 @@ TEST_F(InputStreamTest, EveryReadAsksFor128Bytes) {
 TEST_F(InputStreamTest, TokensAreCutAfter64Bytes) {
   const std::string seventy(70, '1');
   script({{seventy + " 5"}});
-  long double first_64 = 0;
-  for (int i = 0; i < 64; ++i) first_64 = first_64 * 10 + 1;
+  // Gathered step by step, each step rounded.
+  const platform::Extended ten = platform::Extended::from_uint64(10);
+  const platform::Extended one = platform::Extended::from_uint64(1);
+  platform::Extended first_64;
+  for (int i = 0; i < 64; ++i) first_64 = first_64 * ten + one;
   EXPECT_EQ(hex(read_figure(input_)), hex(first_64));
-  EXPECT_EQ(read_figure(input_), 111111);
-  EXPECT_EQ(read_figure(input_), 5);
+  EXPECT_EQ(read(), 111111);
+  EXPECT_EQ(read(), 5);
 }
 
 TEST_F(InputStreamTest, ABlankAfterA64ByteTokenStaysInTheStream) {
   script({{std::string(64, '0') + "\n9"}});
-  EXPECT_EQ(read_figure(input_), 0);
+  EXPECT_EQ(read(), 0);
   skip_line(input_);
-  EXPECT_EQ(read_figure(input_), 9);
+  EXPECT_EQ(read(), 9);
 }
 
 TEST_F(InputStreamTest, CtrlZEndsInputForGood) {
   script({{"12\x1A"
            "34\n"},
           {"56\n"}});
-  EXPECT_EQ(read_figure(input_), 12);
-  EXPECT_EQ(read_figure(input_), 0);
+  EXPECT_EQ(read(), 12);
+  EXPECT_EQ(read(), 0);
   skip_line(input_);
-  EXPECT_EQ(read_figure(input_), 0);
+  EXPECT_EQ(read(), 0);
   EXPECT_EQ(scripted_platform().read_calls, 1);
   EXPECT_EQ(peek_io_status(), 0);
 }
 
 TEST_F(InputStreamTest, EndOfInputIsFinalAndSetsNoStatus) {
   script({{"4"}, {""}, {"5\n"}});
-  EXPECT_EQ(read_figure(input_), 4);
-  EXPECT_EQ(read_figure(input_), 0);
-  EXPECT_EQ(read_figure(input_), 0);
+  EXPECT_EQ(read(), 4);
+  EXPECT_EQ(read(), 0);
+  EXPECT_EQ(read(), 0);
   EXPECT_EQ(scripted_platform().read_calls, 2);
   EXPECT_EQ(peek_io_status(), 0);
 }
 
 TEST_F(InputStreamTest, LineSkipEndsOnlyAtLineFeed) {
   script({{"1 2 3\r4\n5 6\n"}});
-  EXPECT_EQ(read_figure(input_), 1);
+  EXPECT_EQ(read(), 1);
   skip_line(input_);
-  EXPECT_EQ(read_figure(input_), 5);
+  EXPECT_EQ(read(), 5);
 }
 
 TEST_F(InputStreamTest, BindingFailureSets104AndIsTriedAgain) {
   scripted_platform().input_bind_failures = 1;
   script({{"8\n"}});
-  EXPECT_EQ(read_figure(input_), 0);
+  EXPECT_EQ(read(), 0);
   EXPECT_EQ(take_io_status(), kStatusInputNotBound);
-  EXPECT_EQ(read_figure(input_), 8);
+  EXPECT_EQ(read(), 8);
   EXPECT_EQ(peek_io_status(), 0);
 }
 
 TEST_F(InputStreamTest, AFailedReadSetsItsCodeForThatTakeOnly) {
   script({{"", 5}, {"3\n"}});
-  EXPECT_EQ(read_figure(input_), 0);
+  EXPECT_EQ(read(), 0);
   EXPECT_EQ(peek_io_status(), 5);
-  EXPECT_EQ(read_figure(input_), 3);
+  EXPECT_EQ(read(), 3);
   EXPECT_EQ(peek_io_status(), 5);  // a success leaves the status as it was
 }
 
 TEST_F(InputStreamTest, AFailedReadInsideATokenEndsIt) {
   script({{"12"}, {"", 6}, {"34\n"}});
-  EXPECT_EQ(read_figure(input_), 12);
+  EXPECT_EQ(read(), 12);
   EXPECT_EQ(take_io_status(), 6);
-  EXPECT_EQ(read_figure(input_), 34);
+  EXPECT_EQ(read(), 34);
 }
 
 TEST_F(InputStreamTest, ABadTokenIn106ReplacesAnEarlierReadCode) {
   script({{"1"}, {"", 6}, {"x 7\n"}});
-  read_figure(input_);
+  read();
   EXPECT_EQ(peek_io_status(), 6);
-  EXPECT_EQ(read_figure(input_), 0);
+  EXPECT_EQ(read(), 0);
   EXPECT_EQ(peek_io_status(), kStatusInvalidNumericInput);
-  EXPECT_EQ(read_figure(input_), 7);
+  EXPECT_EQ(read(), 7);
 }
 
 TEST_F(InputStreamTest, AFailedReadInsideALineSkipEndsIt) {
   script({{"1 2"}, {"", 6}, {"3\n4\n"}});
-  read_figure(input_);
+  read();
   skip_line(input_);
   EXPECT_EQ(take_io_status(), 6);
-  EXPECT_EQ(read_figure(input_), 3);
+  EXPECT_EQ(read(), 3);
 }
 
 // Only a byte just taken can go back; anything else is a caller's error that must not pass

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "console/io_status.h"
+#include "tests/support/float_test_support.h"
 #include "tests/support/scripted_platform.h"
-#include "tests/support/x87_test_support.h"
 
 namespace mixcalc::console {
 namespace {
@@ -29,7 +29,6 @@ class OutputStreamTest : public ::testing::Test {
   }
   const Writes& writes() { return scripted_platform().output_writes; }
 
-  testing::MaskedX87 x87_;
   OutputStream out_;
 };
 

@@ -11,6 +11,7 @@ namespace mixcalc::console {
 namespace {
 
 using testing::hex;
+using testing::to_long_double;
 
 // glibc's strtold rounds correctly to nearest, so it names the nearest extended value of each
 // power independently of the generator that wrote the tables.

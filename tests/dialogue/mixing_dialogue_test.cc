@@ -11,9 +11,9 @@
 #include "console/io_status.h"
 #include "console/output_stream.h"
 #include "errors/error_termination.h"
-#include "platform/x87.h"
 #include "tests/e2e/expected_texts.h"
 #include "tests/support/report_text.h"
+#include "tests/support/float_test_support.h"
 #include "tests/support/scripted_platform.h"
 
 namespace mixcalc::dialogue {
@@ -36,7 +36,7 @@ class MixingDialogueTest : public ::testing::Test {
   }
   void TearDown() override {
     errors::tear_down_error_handling();
-    platform::reset_x87(0x037F);
+    testing::restore_float_unit();
   }
 
   // Runs the program on `input`; returns its exit code.

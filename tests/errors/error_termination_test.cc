@@ -9,8 +9,8 @@
 #include "console/io_status.h"
 #include "console/output_stream.h"
 #include "platform/fault_codes.h"
-#include "platform/x87.h"
 #include "tests/support/report_text.h"
+#include "tests/support/float_test_support.h"
 #include "tests/support/scripted_platform.h"
 
 namespace mixcalc::errors {
@@ -47,7 +47,7 @@ class ErrorTerminationTest : public ::testing::Test {
   }
   void TearDown() override {
     tear_down_error_handling();
-    platform::reset_x87(0x037F);
+    testing::restore_float_unit();
   }
 
  public:

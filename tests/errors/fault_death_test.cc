@@ -5,8 +5,8 @@
 #include <string>
 
 #include "errors/error_termination.h"
+#include "platform/extended.h"
 #include "platform/platform.h"
-#include "platform/x87.h"
 
 namespace mixcalc::errors {
 namespace {
@@ -39,17 +39,20 @@ void divide_integer_by_zero() {
 }
 void execute_undefined_instruction() { __builtin_trap(); }
 void execute_privileged_instruction() { asm volatile("hlt"); }
+// Read through volatiles, so that no operation is done at compile time.
+volatile double zero_figure = 0;
+volatile std::uint16_t exponent_of_2_to_1400 = platform::kExtendedExponentBias + 1400;
 void divide_zero_by_zero() {
-  volatile long double zero = 0;
+  const platform::Extended zero = platform::Extended::from_double(zero_figure);
   platform::store_double(zero / zero);
 }
 void divide_one_by_zero() {
-  volatile long double zero = 0;
-  platform::store_double(1 / zero);
+  const platform::Extended zero = platform::Extended::from_double(zero_figure);
+  platform::store_double(platform::Extended::from_uint64(1) / zero);
 }
 void store_too_large() {
-  volatile long double huge = 1e400L;
-  platform::store_double(huge);
+  platform::store_double(
+      platform::Extended::from_bits({platform::kExtendedIntegerBit, exponent_of_2_to_1400}));
 }
 
 struct FaultCase {
@@ -101,7 +104,7 @@ TEST(FaultDeathTest, BeforeSetUpAFaultGivesTheRuntimeErrorLine) {
         {
           dup2(2, 1);  // so that the death test sees standard output
           platform::install_fault_handler(handle_fault);
-          platform::reset_x87(platform::kControlWord);
+          platform::reset_float_unit();
           c.fault();
         },
         ::testing::ExitedWithCode(c.runtime_error),
@@ -134,6 +137,9 @@ TEST(FaultDeathTest, FailedAllocationIsOutOfMemory) {
 }
 
 TEST(FaultDeathTest, ControlWordIsLoadedAtStart) {
+#if MIXCALC_SOFT_FLOAT
+  GTEST_SKIP() << "the software unit has no control word: its traps are fixed";
+#else
   EXPECT_EXIT(
       {
         start_run();
@@ -142,6 +148,7 @@ TEST(FaultDeathTest, ControlWordIsLoadedAtStart) {
         _exit((word & ~0x40) == platform::kControlWord ? 0 : 3);
       },
       ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
-// Helpers for tests of the extended-precision arithmetic.
+// Helpers for tests that watch the x87 unit itself (x86 processors only).
 #ifndef MIXCALC_TESTS_SUPPORT_X87_TEST_SUPPORT_H_
 #define MIXCALC_TESTS_SUPPORT_X87_TEST_SUPPORT_H_
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
-#include "console/pow10_tables.h"
+#include "platform/extended.h"
+#include "platform/extended_bits.h"
 #include "platform/x87.h"
 
 namespace mixcalc::testing {
@@ -27,13 +29,30 @@ class MaskedX87 {
 
   std::uint16_t flags() const { return platform::read_x87_status_word() & 0x3F; }
 
- private:
+  // What the unit holds at a process's start: every exception masked.
   static constexpr std::uint16_t kDefaultControlWord = 0x037F;
 };
 
+inline platform::ExtendedBits to_bits(long double value) {
+  platform::ExtendedBits bits{};
+  std::memcpy(&bits, &value, 10);
+  return bits;
+}
+
+inline long double to_long_double(const platform::ExtendedBits& bits) {
+  long double value;
+  std::memcpy(&value, &bits, 10);
+  return value;
+}
+
+// The same value on the arithmetic unit of figures, whichever unit the build has.
+inline platform::Extended to_extended(long double value) {
+  return platform::Extended::from_bits(to_bits(value));
+}
+
 // "0x<sign and exponent>:<significand>", to show an extended value bit for bit.
 inline std::string hex(long double value) {
-  const console::ExtendedBits bits = console::to_bits(value);
+  const platform::ExtendedBits bits = to_bits(value);
   char text[32];
   std::snprintf(text, sizeof text, "0x%04X:%016llX", bits.sign_exponent,
                 static_cast<unsigned long long>(bits.significand));
@@ -48,7 +67,7 @@ inline bool same_bits(long double a, long double b) {
 
 // The extended value with these bits: sign and biased exponent, then the significand.
 inline long double from_bits(std::uint16_t sign_exponent, std::uint64_t significand) {
-  return console::to_long_double(console::ExtendedBits{significand, sign_exponent});
+  return to_long_double(platform::ExtendedBits{significand, sign_exponent});
 }
 
 }  // namespace mixcalc::testing

@@ -1,0 +1,65 @@
+// The arithmetic unit of figures on the processor's x87 unit: long double under the control word
+// 0x1332, every operation inline. Included through platform/extended.h only.
+#ifndef MIXCALC_PLATFORM_EXTENDED_X87_H_
+#define MIXCALC_PLATFORM_EXTENDED_X87_H_
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "platform/extended_bits.h"
+#include "platform/x87.h"
+
+namespace mixcalc::platform {
+
+inline constexpr bool kSoftFloat = false;
+
+class Extended {
+ public:
+  constexpr Extended() = default;
+  constexpr explicit Extended(long double value) : value_(value) {}
+
+  static Extended from_bits(const ExtendedBits& bits) {
+    long double value;
+    std::memcpy(&value, &bits, 10);
+    return Extended(value);
+  }
+  ExtendedBits bits() const {
+    ExtendedBits bits{};
+    std::memcpy(&bits, &value_, 10);
+    return bits;
+  }
+  static constexpr Extended from_uint64(std::uint64_t n) {
+    return Extended(static_cast<long double>(n));
+  }
+  static Extended from_double(double value) { return Extended(static_cast<long double>(value)); }
+  static constexpr Extended infinity() {
+    return Extended(std::numeric_limits<long double>::infinity());
+  }
+
+  // The unit's own value, for code that runs only on the x87.
+  constexpr long double value() const { return value_; }
+
+  friend Extended operator+(Extended a, Extended b) { return Extended(a.value_ + b.value_); }
+  friend Extended operator-(Extended a, Extended b) { return Extended(a.value_ - b.value_); }
+  friend Extended operator*(Extended a, Extended b) { return Extended(a.value_ * b.value_); }
+  friend Extended operator/(Extended a, Extended b) { return Extended(a.value_ / b.value_); }
+  Extended operator-() const { return Extended(-value_); }
+  friend bool operator==(Extended a, Extended b) { return a.value_ == b.value_; }
+  friend bool operator<(Extended a, Extended b) { return a.value_ < b.value_; }
+
+ private:
+  long double value_ = 0;
+};
+
+inline Extended round_to_integer(Extended a) { return Extended(x87_round_to_integer(a.value())); }
+
+inline std::uint64_t to_uint64(Extended a) { return static_cast<std::uint64_t>(a.value()); }
+
+inline double store_double(Extended a) { return x87_store_double(a.value()); }
+
+inline void reset_float_unit() { reset_x87(kControlWord); }
+
+}  // namespace mixcalc::platform
+
+#endif  // MIXCALC_PLATFORM_EXTENDED_X87_H_

@@ -1,0 +1,409 @@
+#include "platform/soft_float.h"
+
+#include <utility>
+
+namespace mixcalc::platform::soft {
+namespace {
+
+using Wide = unsigned __int128;
+
+constexpr std::int32_t kBias = kExtendedExponentBias;
+constexpr std::int32_t kMaxExponent = kExtendedExponentMask;
+constexpr std::uint64_t kQuietBit = std::uint64_t{1} << 62;
+// What an invalid operation without a NaN operand delivers: negative, quiet, fraction zero.
+constexpr ExtendedBits kIndefinite{0xC000000000000000, 0xFFFF};
+
+constexpr std::uint64_t kDoubleFractionMask = (std::uint64_t{1} << 52) - 1;
+constexpr std::uint64_t kDoubleQuietBit = std::uint64_t{1} << 51;
+constexpr std::uint64_t kDoubleIndefinite = 0xFFF8000000000000;
+constexpr std::int32_t kDoubleBias = 1023;
+constexpr std::int32_t kDoubleMaxExponent = 0x7FF;
+// The significand bits that a double does not keep.
+constexpr int kDoubleDroppedBits = 11;
+
+enum class Kind { kZero, kDenormal, kNormal, kInfinity, kQuietNaN, kSignalingNaN, kUnsupported };
+
+Kind kind_of(ExtendedBits a) {
+  const std::int32_t exponent = a.sign_exponent & kExtendedExponentMask;
+  if (exponent == 0) return a.significand == 0 ? Kind::kZero : Kind::kDenormal;
+  if ((a.significand & kExtendedIntegerBit) == 0) return Kind::kUnsupported;
+  if (exponent != kMaxExponent) return Kind::kNormal;
+  if ((a.significand << 1) == 0) return Kind::kInfinity;
+  return (a.significand & kQuietBit) != 0 ? Kind::kQuietNaN : Kind::kSignalingNaN;
+}
+
+bool is_nan(Kind kind) { return kind == Kind::kQuietNaN || kind == Kind::kSignalingNaN; }
+bool is_negative(ExtendedBits a) { return (a.sign_exponent & kExtendedSignBit) != 0; }
+std::uint16_t sign_bit(bool negative) { return negative ? kExtendedSignBit : 0; }
+
+Result make(ExtendedBits value, std::uint8_t flags) {
+  return Result{value.significand, value.sign_exponent, flags};
+}
+Result zero(bool negative, std::uint8_t flags) { return Result{0, sign_bit(negative), flags}; }
+Result infinity(bool negative, std::uint8_t flags) {
+  return Result{kExtendedIntegerBit, static_cast<std::uint16_t>(sign_bit(negative) | kMaxExponent),
+                flags};
+}
+Result invalid(std::uint8_t flags) { return make(kIndefinite, flags | kFlagInvalid); }
+
+int leading_zeros(Wide value) {
+  const auto high = static_cast<std::uint64_t>(value >> 64);
+  return high != 0 ? std::countl_zero(high)
+                   : 64 + std::countl_zero(static_cast<std::uint64_t>(value));
+}
+
+// A finite non-zero value: significand * 2^(exponent - bias - 63), the significand's top bit set.
+// A denormal's exponent goes below 1 here.
+struct Unpacked {
+  bool negative;
+  std::int32_t exponent;
+  std::uint64_t significand;
+};
+
+Unpacked unpack(ExtendedBits a) {
+  std::int32_t exponent = a.sign_exponent & kExtendedExponentMask;
+  if (exponent == 0) exponent = 1;
+  const int shift = std::countl_zero(a.significand);
+  return Unpacked{is_negative(a), exponent - shift, a.significand << shift};
+}
+
+// Rounds significand * 2^(exponent - bias - 127) (bit 127 set; `sticky`: non-zero bits lie
+// below) to the extended format: a denormal when below the normal range, infinity beyond it.
+// The unit finds a result tiny after rounding it to 64 bits as if the exponent had no bounds:
+// a value just below the smallest normal that rounds up to it is not tiny.
+Result round_and_pack(bool negative, std::int32_t exponent, Wide significand, bool sticky) {
+  std::uint8_t flags = 0;
+  const bool rounds_up_to_normal = exponent == 0 && (significand >> 63) == (Wide{1} << 65) - 1;
+  const bool tiny = exponent < 1 && !rounds_up_to_normal;
+  if (exponent < 1) {
+    const std::int32_t shift = 1 - exponent;
+    if (shift >= 128) {
+      sticky = sticky || significand != 0;
+      significand = 0;
+    } else {
+      sticky = sticky || (significand << (128 - shift)) != 0;
+      significand >>= shift;
+    }
+    exponent = 0;
+  }
+  auto kept = static_cast<std::uint64_t>(significand >> 64);
+  const auto rest = static_cast<std::uint64_t>(significand);
+  const bool half = (rest >> 63) != 0;
+  const bool beyond_half = (rest << 1) != 0 || sticky;
+  if (half || beyond_half) flags |= kFlagInexact;
+  if (half && (beyond_half || (kept & 1) != 0)) {
+    ++kept;
+    if (kept == 0) {
+      kept = kExtendedIntegerBit;
+      ++exponent;
+    }
+  }
+  // A denormal that rounds up into the integer bit is the smallest normal.
+  if (exponent == 0 && (kept & kExtendedIntegerBit) != 0) exponent = 1;
+  if (tiny && (flags & kFlagInexact) != 0) flags |= kFlagUnderflow;
+  if (exponent >= kMaxExponent) return infinity(negative, flags | kFlagOverflow | kFlagInexact);
+  return Result{kept, static_cast<std::uint16_t>(sign_bit(negative) | exponent), flags};
+}
+
+// An operation with a NaN operand gives a NaN operand made quiet: of two, the one with the larger
+// significand (so a quiet one before a signalling one).
+Result propagate_nan(ExtendedBits a, Kind kind_a, ExtendedBits b, Kind kind_b, std::uint8_t flags) {
+  if (kind_a == Kind::kSignalingNaN || kind_b == Kind::kSignalingNaN) flags |= kFlagInvalid;
+  ExtendedBits chosen = is_nan(kind_a) ? a : b;
+  if (is_nan(kind_a) && is_nan(kind_b)) {
+    if (b.significand > a.significand || (b.significand == a.significand && !is_negative(b))) {
+      chosen = b;
+    }
+  }
+  chosen.significand |= kQuietBit;
+  return make(chosen, flags);
+}
+
+std::uint8_t denormal_flag(Kind kind_a, Kind kind_b) {
+  return kind_a == Kind::kDenormal || kind_b == Kind::kDenormal ? kFlagDenormal : 0;
+}
+
+Result add_magnitudes(ExtendedBits a, ExtendedBits b, std::uint8_t flags) {
+  Unpacked x = unpack(a);
+  Unpacked y = unpack(b);
+  if (x.exponent < y.exponent || (x.exponent == y.exponent && x.significand < y.significand)) {
+    std::swap(x, y);
+  }
+  const std::int32_t distance = x.exponent - y.exponent;
+  const Wide big = Wide{x.significand} << 63;
+  Wide small = Wide{y.significand} << 63;
+  // Bits shifted out lie far below the rounding place (the shift is then 64 or more), so one set
+  // bit at the bottom stands for all of them.
+  if (distance >= 127) {
+    small = 1;
+  } else if (distance > 0) {
+    const bool lost = (small << (128 - distance)) != 0;
+    small = (small >> distance) | Wide{lost};
+  }
+  Wide sum;
+  if (x.negative == y.negative) {
+    sum = big + small;
+  } else {
+    sum = big - small;
+    if (sum == 0) return zero(false, flags);
+  }
+  const int shift = leading_zeros(sum);
+  Result result = round_and_pack(x.negative, x.exponent + 1 - shift, sum << shift, false);
+  result.flags |= flags;
+  return result;
+}
+
+Result add_signed(ExtendedBits a, ExtendedBits b, bool flip_b) {
+  const Kind kind_a = kind_of(a);
+  const Kind kind_b = kind_of(b);
+  if (kind_a == Kind::kUnsupported || kind_b == Kind::kUnsupported) return invalid(0);
+  if (is_nan(kind_a) || is_nan(kind_b)) return propagate_nan(a, kind_a, b, kind_b, 0);
+  if (flip_b) b.sign_exponent ^= kExtendedSignBit;
+  const std::uint8_t flags = denormal_flag(kind_a, kind_b);
+  if (kind_a == Kind::kInfinity || kind_b == Kind::kInfinity) {
+    if (kind_a == kind_b && is_negative(a) != is_negative(b)) return invalid(flags);
+    return make(kind_a == Kind::kInfinity ? a : b, flags);
+  }
+  if (kind_a == Kind::kZero && kind_b == Kind::kZero) {
+    return zero(is_negative(a) && is_negative(b), flags);
+  }
+  if (kind_a == Kind::kZero || kind_b == Kind::kZero) {
+    // The other operand comes out normalized: a pseudo-denormal as the normal it stands for.
+    const Unpacked x = unpack(kind_a == Kind::kZero ? b : a);
+    Result result = round_and_pack(x.negative, x.exponent, Wide{x.significand} << 64, false);
+    result.flags |= flags;
+    return result;
+  }
+  return add_magnitudes(a, b, flags);
+}
+
+}  // namespace
+
+Result add(ExtendedBits a, ExtendedBits b) { return add_signed(a, b, false); }
+
+Result subtract(ExtendedBits a, ExtendedBits b) { return add_signed(a, b, true); }
+
+Result multiply(ExtendedBits a, ExtendedBits b) {
+  const Kind kind_a = kind_of(a);
+  const Kind kind_b = kind_of(b);
+  if (kind_a == Kind::kUnsupported || kind_b == Kind::kUnsupported) return invalid(0);
+  if (is_nan(kind_a) || is_nan(kind_b)) return propagate_nan(a, kind_a, b, kind_b, 0);
+  const std::uint8_t flags = denormal_flag(kind_a, kind_b);
+  const bool negative = is_negative(a) != is_negative(b);
+  if (kind_a == Kind::kInfinity || kind_b == Kind::kInfinity) {
+    if (kind_a == Kind::kZero || kind_b == Kind::kZero) return invalid(flags);
+    return infinity(negative, flags);
+  }
+  if (kind_a == Kind::kZero || kind_b == Kind::kZero) return zero(negative, flags);
+  const Unpacked x = unpack(a);
+  const Unpacked y = unpack(b);
+  const Wide product = Wide{x.significand} * y.significand;
+  const int shift = leading_zeros(product);  // 0 or 1
+  Result result = round_and_pack(negative, x.exponent + y.exponent - kBias + 1 - shift,
+                                 product << shift, false);
+  result.flags |= flags;
+  return result;
+}
+
+Result divide(ExtendedBits a, ExtendedBits b) {
+  const Kind kind_a = kind_of(a);
+  const Kind kind_b = kind_of(b);
+  if (kind_a == Kind::kUnsupported || kind_b == Kind::kUnsupported) return invalid(0);
+  if (is_nan(kind_a) || is_nan(kind_b)) return propagate_nan(a, kind_a, b, kind_b, 0);
+  const std::uint8_t flags = denormal_flag(kind_a, kind_b);
+  const bool negative = is_negative(a) != is_negative(b);
+  if (kind_a == Kind::kInfinity) {
+    return kind_b == Kind::kInfinity ? invalid(flags) : infinity(negative, flags);
+  }
+  if (kind_b == Kind::kInfinity) return zero(negative, flags);
+  if (kind_b == Kind::kZero) {
+    // A division by zero is found before a denormal dividend is noticed.
+    return kind_a == Kind::kZero ? invalid(flags) : infinity(negative, kFlagZeroDivide);
+  }
+  if (kind_a == Kind::kZero) return zero(negative, flags);
+  const Unpacked x = unpack(a);
+  const Unpacked y = unpack(b);
+  // The quotient's first 64 or 65 bits and the remainder; both significands have their top bit
+  // set, so the high part of the quotient is 0 or 1 and the rest needs one 128-by-64 division.
+  std::uint64_t high = 0;
+  std::uint64_t numerator = x.significand;
+  if (numerator >= y.significand) {
+    high = 1;
+    numerator -= y.significand;
+  }
+  const Wide wide_numerator = Wide{numerator} << 64;
+  const auto low = static_cast<std::uint64_t>(wide_numerator / y.significand);
+  auto remainder = static_cast<std::uint64_t>(wide_numerator % y.significand);
+  Wide quotient = (Wide{high} << 64) | low;
+  std::int32_t exponent = x.exponent - y.exponent + kBias;
+  if (high == 0) {
+    // 64 bits only: one more from the remainder, so that the rounding bit is exact.
+    const Wide twice = Wide{remainder} << 1;
+    const bool bit = twice >= y.significand;
+    remainder = static_cast<std::uint64_t>(bit ? twice - y.significand : twice);
+    quotient = (quotient << 1) | Wide{bit};
+    --exponent;
+  }
+  Result result = round_and_pack(negative, exponent, quotient << 63, remainder != 0);
+  result.flags |= flags;
+  return result;
+}
+
+Result round_to_integer(ExtendedBits a) {
+  const Kind kind = kind_of(a);
+  switch (kind) {
+    case Kind::kUnsupported:
+      return invalid(0);
+    case Kind::kSignalingNaN:
+      return make(ExtendedBits{a.significand | kQuietBit, a.sign_exponent}, kFlagInvalid);
+    case Kind::kQuietNaN:
+    case Kind::kInfinity:
+    case Kind::kZero:
+      return make(a, 0);
+    default:
+      break;
+  }
+  const std::uint8_t flags = kind == Kind::kDenormal ? kFlagDenormal : 0;
+  const Unpacked x = unpack(a);
+  const std::int32_t power = x.exponent - kBias;  // 2^power <= |a| < 2^(power + 1)
+  if (power >= 63) return make(a, flags);
+  if (power < -1) return zero(x.negative, flags | kFlagInexact);
+  const int fraction_bits = 63 - power;  // 1 to 64
+  const Wide value = x.significand;
+  auto integer = static_cast<std::uint64_t>(value >> fraction_bits);
+  const Wide fraction = value & ((Wide{1} << fraction_bits) - 1);
+  const Wide half = Wide{1} << (fraction_bits - 1);
+  if (fraction > half || (fraction == half && (integer & 1) != 0)) ++integer;
+  const std::uint8_t inexact = fraction != 0 ? kFlagInexact : 0;
+  if (integer == 0) return zero(x.negative, flags | inexact);
+  ExtendedBits rounded = from_uint64(integer);
+  rounded.sign_exponent |= sign_bit(x.negative);
+  return make(rounded, flags | inexact);
+}
+
+Result from_double(double value) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const bool negative = (bits >> 63) != 0;
+  const auto exponent = static_cast<std::int32_t>((bits >> 52) & kDoubleMaxExponent);
+  const std::uint64_t fraction = bits & kDoubleFractionMask;
+  if (exponent == kDoubleMaxExponent) {
+    if (fraction == 0) return infinity(negative, 0);
+    const std::uint8_t flags = (fraction & kDoubleQuietBit) != 0 ? 0 : kFlagInvalid;
+    return Result{kExtendedIntegerBit | kQuietBit | (fraction << kDoubleDroppedBits),
+                  static_cast<std::uint16_t>(sign_bit(negative) | kMaxExponent), flags};
+  }
+  if (exponent == 0) {
+    if (fraction == 0) return zero(negative, 0);
+    // fraction * 2^-1074, normalized: every subnormal double is a normal extended value.
+    const int shift = std::countl_zero(fraction);
+    return Result{fraction << shift,
+                  static_cast<std::uint16_t>(sign_bit(negative) | (kBias + 63 - 1074 - shift)),
+                  kFlagDenormal};
+  }
+  return Result{kExtendedIntegerBit | (fraction << kDoubleDroppedBits),
+                static_cast<std::uint16_t>(sign_bit(negative) | (exponent - kDoubleBias + kBias)),
+                0};
+}
+
+DoubleResult to_double(ExtendedBits a) {
+  const Kind kind = kind_of(a);
+  const std::uint64_t sign = is_negative(a) ? std::uint64_t{1} << 63 : 0;
+  const auto make_double = [sign](std::uint64_t magnitude, std::uint8_t flags) {
+    return DoubleResult{std::bit_cast<double>(sign | magnitude), flags};
+  };
+  constexpr std::uint64_t kInfinityBits = std::uint64_t{kDoubleMaxExponent} << 52;
+  switch (kind) {
+    case Kind::kUnsupported:
+      return DoubleResult{std::bit_cast<double>(kDoubleIndefinite), kFlagInvalid};
+    case Kind::kQuietNaN:
+    case Kind::kSignalingNaN: {
+      const std::uint8_t flags = kind == Kind::kSignalingNaN ? kFlagInvalid : 0;
+      const std::uint64_t fraction =
+          ((a.significand | kQuietBit) >> kDoubleDroppedBits) & kDoubleFractionMask;
+      return make_double(kInfinityBits | fraction, flags);
+    }
+    case Kind::kInfinity:
+      return make_double(kInfinityBits, 0);
+    case Kind::kZero:
+      return make_double(0, 0);
+    default:
+      break;
+  }
+  // A store takes a denormal operand without a word.
+  std::uint8_t flags = 0;
+  const Unpacked x = unpack(a);
+  std::int32_t exponent = x.exponent - kBias + kDoubleBias;  // biased, for a normal double
+  if (exponent >= kDoubleMaxExponent) {
+    return make_double(kInfinityBits, kFlagOverflow | kFlagInexact);
+  }
+  // Tiny after rounding to 53 bits as if the exponent had no bounds, as for the extended format.
+  const bool rounds_up_to_normal =
+      exponent == 0 && (x.significand >> (kDoubleDroppedBits - 1)) == (std::uint64_t{1} << 54) - 1;
+  const bool subnormal = exponent < 1;
+  const bool tiny = subnormal && !rounds_up_to_normal;
+  int shift = kDoubleDroppedBits;
+  if (subnormal) {
+    shift += 1 - exponent;
+    exponent = 1;
+  }
+  std::uint64_t kept;
+  bool half;
+  bool beyond_half;
+  if (shift > 64) {
+    kept = 0;
+    half = false;
+    beyond_half = true;
+  } else if (shift == 64) {
+    kept = 0;
+    half = (x.significand >> 63) != 0;
+    beyond_half = (x.significand << 1) != 0;
+  } else {
+    kept = x.significand >> shift;
+    const std::uint64_t rest = x.significand << (64 - shift);
+    half = (rest >> 63) != 0;
+    beyond_half = (rest << 1) != 0;
+  }
+  if (half || beyond_half) flags |= kFlagInexact;
+  if (half && (beyond_half || (kept & 1) != 0)) ++kept;
+  if (tiny && (flags & kFlagInexact) != 0) flags |= kFlagUnderflow;
+  // A normal's integer bit adds one to the exponent field, and a carry out of the fraction
+  // moves on into it; a subnormal that rounds up to 2^52 becomes the smallest normal.
+  const std::uint64_t magnitude = subnormal ? kept : (std::uint64_t(exponent - 1) << 52) + kept;
+  if ((magnitude >> 52) >= kDoubleMaxExponent) {
+    return make_double(kInfinityBits, flags | kFlagOverflow | kFlagInexact);
+  }
+  return make_double(magnitude, flags);
+}
+
+Comparison compare(ExtendedBits a, ExtendedBits b, bool quiet) {
+  const Kind kind_a = kind_of(a);
+  const Kind kind_b = kind_of(b);
+  if (kind_a == Kind::kUnsupported || kind_b == Kind::kUnsupported) {
+    return Comparison{Order::kUnordered, kFlagInvalid};
+  }
+  if (is_nan(kind_a) || is_nan(kind_b)) {
+    const bool signalling = kind_a == Kind::kSignalingNaN || kind_b == Kind::kSignalingNaN;
+    return Comparison{Order::kUnordered, !quiet || signalling ? kFlagInvalid : std::uint8_t{0}};
+  }
+  const std::uint8_t flags = denormal_flag(kind_a, kind_b);
+  if (kind_a == Kind::kZero && kind_b == Kind::kZero) return Comparison{Order::kEqual, flags};
+  // Among finite and infinite values of one sign, the exponent and then the significand order
+  // the magnitudes (a pseudo-denormal ranks as exponent 1).
+  const auto magnitude = [](ExtendedBits v) {
+    std::uint32_t exponent = v.sign_exponent & kExtendedExponentMask;
+    if (exponent == 0 && v.significand != 0) exponent = 1;
+    return (Wide{exponent} << 64) | v.significand;
+  };
+  const bool negative_a = is_negative(a) && kind_a != Kind::kZero;
+  const bool negative_b = is_negative(b) && kind_b != Kind::kZero;
+  if (negative_a != negative_b) {
+    return Comparison{negative_a ? Order::kLess : Order::kGreater, flags};
+  }
+  const Wide ma = magnitude(a);
+  const Wide mb = magnitude(b);
+  if (ma == mb) return Comparison{Order::kEqual, flags};
+  const bool less = (ma < mb) != negative_a;
+  return Comparison{less ? Order::kLess : Order::kGreater, flags};
+}
+
+}  // namespace mixcalc::platform::soft

@@ -1,0 +1,62 @@
+// Helpers for tests of code that computes on the arithmetic unit of figures, in the x87 build and
+// in the software build alike.
+#ifndef MIXCALC_TESTS_SUPPORT_FLOAT_TEST_SUPPORT_H_
+#define MIXCALC_TESTS_SUPPORT_FLOAT_TEST_SUPPORT_H_
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "platform/extended.h"
+#include "platform/fault_codes.h"
+#include "tests/support/scripted_platform.h"
+#if !MIXCALC_SOFT_FLOAT
+#include "tests/support/x87_test_support.h"
+#endif
+
+namespace mixcalc::testing {
+
+// "0x<sign and exponent>:<significand>", to show an extended value bit for bit.
+inline std::string hex(const platform::ExtendedBits& bits) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%04X:%016llX", bits.sign_exponent,
+                static_cast<unsigned long long>(bits.significand));
+  return text;
+}
+inline std::string hex(platform::Extended value) { return hex(value.bits()); }
+
+// Runs `operation` and returns the code of the floating-point fault it raised, or 0 when it
+// raised none. With the x87 the traps are masked while it runs (so it runs to its end) and the
+// flags are read after it; the software unit raises through the scripted platform, whose
+// exception ends the operation at its first fault.
+template <typename Operation>
+std::uint32_t float_fault_of(Operation&& operation) {
+#if MIXCALC_SOFT_FLOAT
+  try {
+    operation();
+  } catch (const ScriptedFault& raised) {
+    return raised.fault.code;
+  }
+  return 0;
+#else
+  const MaskedX87 x87;
+  operation();
+  const std::uint16_t flags = x87.flags();
+  if ((flags & MaskedX87::kFlagInvalid) != 0) return platform::kFaultFloatInvalidOperation;
+  if ((flags & MaskedX87::kFlagZeroDivide) != 0) return platform::kFaultFloatDivideByZero;
+  if ((flags & MaskedX87::kFlagOverflow) != 0) return platform::kFaultFloatOverflow;
+  return 0;
+#endif
+}
+
+// Leaves the unit as a test process starts with it, after a test that loaded the program's
+// control word.
+inline void restore_float_unit() {
+#if !MIXCALC_SOFT_FLOAT
+  platform::reset_x87(MaskedX87::kDefaultControlWord);
+#endif
+}
+
+}  // namespace mixcalc::testing
+
+#endif  // MIXCALC_TESTS_SUPPORT_FLOAT_TEST_SUPPORT_H_
