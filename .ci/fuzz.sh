@@ -9,10 +9,11 @@ seconds=${MIXCALC_FUZZ_SECONDS:-60}
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DMIXCALC_FUZZ=ON -DMIXCALC_TESTS=ON -DMIXCALC_BENCH=OFF -DMIXCALC_STATIC=OFF \
   -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
-cmake --build build-fuzz --target fuzz_reader fuzz_formatter fuzz_dialogue
+targets=(fuzz_reader fuzz_formatter fuzz_dialogue fuzz_soft_float)
+cmake --build build-fuzz --target "${targets[@]}"
 
 status=0
-for target in fuzz_reader fuzz_formatter fuzz_dialogue; do
+for target in "${targets[@]}"; do
   # New inputs go to a scratch folder; the seeds in the repository stay as they are.
   work=build-fuzz/corpus/$target
   artifacts=build-fuzz/artifacts/$target/

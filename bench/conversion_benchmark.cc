@@ -1,5 +1,6 @@
 // The figure reader and formatter timed beside the C library's general routines on the same
-// seeded inputs, with the program's x87 control word loaded. Results are cross-checked before any
+// seeded inputs, on the build's arithmetic unit (the x87 under the program's control word, or the
+// software unit). Results are cross-checked before any
 // timing; the printed ratios are the figures to quote, never a pass or a fail.
 #include <benchmark/benchmark.h>
 
@@ -17,7 +18,6 @@
 #include "console/figure_text.h"
 #include "console/pow10_tables.h"
 #include "platform/extended.h"
-#include "platform/x87.h"
 
 namespace mixcalc::bench {
 namespace {
@@ -47,7 +47,7 @@ const std::vector<double>& values8() {
   return values;
 }
 
-void load_program_control_word() { platform::reset_x87(platform::kControlWord); }
+void load_float_environment() { platform::reset_float_unit(); }
 
 console::ConvertedToken read_token(const std::string& token) {
   return console::convert_token(reinterpret_cast<const std::uint8_t*>(token.data()),
@@ -148,7 +148,7 @@ bool check_formatter() {
 }
 
 void bm_reader(benchmark::State& state, const TokenSet* set) {
-  load_program_control_word();
+  load_float_environment();
   for (auto _ : state) {
     for (const std::string& token : set->tokens) {
       console::ConvertedToken result = read_token(token);
@@ -159,7 +159,7 @@ void bm_reader(benchmark::State& state, const TokenSet* set) {
 }
 
 void bm_strtold(benchmark::State& state, const TokenSet* set) {
-  load_program_control_word();
+  load_float_environment();
   for (auto _ : state) {
     for (const std::string& token : set->tokens) {
       long double result = std::strtold(token.c_str(), nullptr);
@@ -170,7 +170,7 @@ void bm_strtold(benchmark::State& state, const TokenSet* set) {
 }
 
 void bm_formatter(benchmark::State& state) {
-  load_program_control_word();
+  load_float_environment();
   char text[kFigureTextRoom];
   for (auto _ : state) {
     for (const double value : values8()) {
@@ -183,7 +183,7 @@ void bm_formatter(benchmark::State& state) {
 }
 
 void bm_snprintf(benchmark::State& state) {
-  load_program_control_word();
+  load_float_environment();
   char text[kFigureTextRoom];
   for (auto _ : state) {
     for (const double value : values8()) {
@@ -196,7 +196,7 @@ void bm_snprintf(benchmark::State& state) {
 }
 
 void bm_to_chars(benchmark::State& state) {
-  load_program_control_word();
+  load_float_environment();
   char text[kFigureTextRoom];
   for (auto _ : state) {
     for (const double value : values8()) {
@@ -219,11 +219,12 @@ void register_benchmarks() {
   benchmark::RegisterBenchmark("to_chars/values8", bm_to_chars);
 }
 
+// The software unit's targets are those of a portable build: no slower than the C library.
 const std::vector<RatioPair> kPairs = {
-    {"reader/ordinary", "strtold/ordinary", 0.5},
-    {"reader/huge_exponent", "strtold/huge_exponent", 0.05},
-    {"reader/digits30", "strtold/digits30", 1.25},
-    {"formatter/values8", "snprintf/values8", 0.4},
+    {"reader/ordinary", "strtold/ordinary", platform::kSoftFloat ? 1.0 : 0.5},
+    {"reader/huge_exponent", "strtold/huge_exponent", platform::kSoftFloat ? 0 : 0.05},
+    {"reader/digits30", "strtold/digits30", platform::kSoftFloat ? 0 : 1.25},
+    {"formatter/values8", "snprintf/values8", platform::kSoftFloat ? 1.0 : 0.4},
     {"formatter/values8", "to_chars/values8", 0},
 };
 
@@ -234,7 +235,8 @@ int main(int argc, char** argv) {
   using namespace mixcalc::bench;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  load_program_control_word();
+  load_float_environment();
+  std::printf("arithmetic unit: %s\n", mixcalc::platform::kSoftFloat ? "software" : "x87");
   const bool reader_good = check_reader();
   const bool formatter_good = check_formatter();
   if (!reader_good || !formatter_good) return 1;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -140,6 +141,25 @@ TEST(FigureTextTest, PrecisionIsCappedAt216Decimals) {
   const std::string widest = figure_text(-kBelow2To120, 0, 300);
   EXPECT_EQ(widest.size(), static_cast<std::size_t>(kMaxFigureText));
   EXPECT_EQ(widest.substr(0, 21), "-13292279957849157250");
+}
+
+// The exponent form is as long as the width kept within 10 .. 26, whatever the figure.
+TEST(FigureTextTest, ExponentFormLengthIsTheWidthKeptWithin10To26) {
+  constexpr std::int32_t kLeast = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t kMost = std::numeric_limits<std::int32_t>::max();
+  const std::int32_t widths[] = {kLeast, -1, 0, 9, 10, 11, 18, 25, 26, 27, 40, kMost};
+  const double figures[] = {1, -0.0, 9.96, -1.06e37, 0x1p120, DBL_MAX, DBL_TRUE_MIN};
+  for (const std::int32_t width : widths) {
+    for (const double figure : figures) {
+      for (const std::int32_t precision : {-1, 2}) {
+        if (precision >= 0 && std::fabs(figure) < 0x1p120) continue;  // fixed form
+        SCOPED_TRACE(::testing::Message() << figure << " width " << width);
+        char text[kMaxFigureText];
+        const std::int32_t length = format_figure(figure, width, precision, text);
+        EXPECT_EQ(length, std::clamp(width, 10, 26));
+      }
+    }
+  }
 }
 
 }  // namespace
