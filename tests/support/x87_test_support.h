@@ -60,9 +60,7 @@ inline std::string hex(long double value) {
 }
 
 inline bool same_bits(long double a, long double b) {
-  const console::ExtendedBits x = console::to_bits(a);
-  const console::ExtendedBits y = console::to_bits(b);
-  return x.sign_exponent == y.sign_exponent && x.significand == y.significand;
+  return to_bits(a) == to_bits(b);
 }
 
 // The extended value with these bits: sign and biased exponent, then the significand.
