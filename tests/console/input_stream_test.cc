@@ -64,10 +64,10 @@ TEST_F(InputStreamTest, ReadsComeInPiecesOf128Bytes) {
 // Every read asks the system for the whole buffer, 128 bytes, whatever the data that comes.
 TEST_F(InputStreamTest, EveryReadAsksFor128Bytes) {
   script({{"1 "}, {"", 5}, {std::string(300, ' ') + "7\n"}});
-  EXPECT_EQ(read_figure(input_), 1);
-  EXPECT_EQ(read_figure(input_), 0);  // the failed read ends this figure
-  EXPECT_EQ(read_figure(input_), 7);  // after reads of 128, 128 and 46 bytes
-  EXPECT_EQ(read_figure(input_), 0);  // the read that finds the end
+  EXPECT_EQ(read(), 1);
+  EXPECT_EQ(read(), 0);  // the failed read ends this figure
+  EXPECT_EQ(read(), 7);  // after reads of 128, 128 and 46 bytes
+  EXPECT_EQ(read(), 0);  // the read that finds the end
   EXPECT_EQ(scripted_platform().read_capacities, std::vector<std::int32_t>(6, 128));
 }
 
