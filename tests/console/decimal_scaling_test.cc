@@ -14,8 +14,8 @@
 namespace mixcalc::console {
 namespace {
 
-using testing::from_bits;
 using testing::float_fault_of;
+using testing::from_bits;
 using testing::hex;
 using testing::to_extended;
 using testing::to_long_double;
@@ -67,10 +67,9 @@ TEST(DecimalScalingTest, BeyondTheRangeOverflowsAboveAndFadesBelow) {
   }
   {
     SCOPED_TRACE("10^-5119 is zero, without a fault");
-    EXPECT_EQ(float_fault_of([&one] {
-                EXPECT_EQ(hex(scale_by_power_of_ten(one, -5119)), hex(0.0L));
-              }),
-              0u);
+    EXPECT_EQ(
+        float_fault_of([&one] { EXPECT_EQ(hex(scale_by_power_of_ten(one, -5119)), hex(0.0L)); }),
+        0u);
   }
 }
 

@@ -12,8 +12,8 @@
 #include "console/output_stream.h"
 #include "errors/error_termination.h"
 #include "tests/e2e/expected_texts.h"
-#include "tests/support/report_text.h"
 #include "tests/support/float_test_support.h"
+#include "tests/support/report_text.h"
 #include "tests/support/scripted_platform.h"
 
 namespace mixcalc::dialogue {

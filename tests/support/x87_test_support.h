@@ -59,9 +59,7 @@ inline std::string hex(long double value) {
   return text;
 }
 
-inline bool same_bits(long double a, long double b) {
-  return to_bits(a) == to_bits(b);
-}
+inline bool same_bits(long double a, long double b) { return to_bits(a) == to_bits(b); }
 
 // The extended value with these bits: sign and biased exponent, then the significand.
 inline long double from_bits(std::uint16_t sign_exponent, std::uint64_t significand) {
