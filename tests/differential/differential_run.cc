@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,6 +64,10 @@ Outcome run(const char* program, const std::string& input) {
   }
   lseek(in, 0, SEEK_SET);
   const pid_t child = fork();
+  if (child < 0) {
+    std::perror("differential_run: fork");
+    std::exit(2);
+  }
   if (child == 0) {
     dup2(in, 0);
     dup2(out, 1);
@@ -75,6 +80,10 @@ Outcome run(const char* program, const std::string& input) {
   }
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) {
+      std::perror("differential_run: waitpid");
+      std::exit(2);
+    }
   }
   Outcome outcome{read_all(out), read_all(err),
                   WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status)};
