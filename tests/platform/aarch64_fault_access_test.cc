@@ -107,7 +107,7 @@ class Records {
   Records& add(std::uint32_t magic, std::uint32_t size, std::uint64_t body = 0) {
     add_header(magic, size);
     std::vector<std::uint8_t> rest(size > 8 ? size - 8 : 0, 0);
-    std::memcpy(rest.data(), &body, rest.size() < 8 ? rest.size() : 8);
+    if (!rest.empty()) std::memcpy(rest.data(), &body, rest.size() < 8 ? rest.size() : 8);
     bytes_.insert(bytes_.end(), rest.begin(), rest.end());
     return *this;
   }
