@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <ostream>
 #include <string>
 
 #include "errors/error_termination.h"
 #include "platform/extended.h"
 #include "platform/platform.h"
+#include "tests/support/processor_faults.h"
 
 namespace mixcalc::errors {
 namespace {
@@ -31,14 +33,6 @@ volatile std::uintptr_t bad_write_address = 0x20;
 void read_bad_pointer() { static_cast<void>(*reinterpret_cast<volatile int*>(bad_read_address)); }
 void write_bad_pointer() { *reinterpret_cast<volatile int*>(bad_write_address) = 1; }
 void overflow_stack() { static_cast<void>(recurse(0)); }
-void divide_integer_by_zero() {
-  // In assembly: a division in C++ is undefined, and a sanitizer would report it first.
-  int dividend = 7;
-  const int zero = 0;
-  asm volatile("cltd\n\tidivl %1" : "+a"(dividend) : "r"(zero) : "edx", "cc");
-}
-void execute_undefined_instruction() { __builtin_trap(); }
-void execute_privileged_instruction() { asm volatile("hlt"); }
 // Read through volatiles, so that no operation is done at compile time.
 volatile double zero_figure = 0;
 volatile std::uint16_t exponent_of_2_to_1400 = platform::kExtendedExponentBias + 1400;
@@ -57,60 +51,83 @@ void store_too_large() {
 
 struct FaultCase {
   const char* name;
-  void (*fault)();
+  testing::ProcessorFault fault;
   const char* class_name;
   const char* message;
   int runtime_error;
 };
 
 const FaultCase kFaultCases[] = {
-    {"read", read_bad_pointer, "EAccessViolation",
+    {"read",
+     {read_bad_pointer, nullptr},
+     "EAccessViolation",
      "Access violation at address [0-9A-F]{8,} in module 'errors_fault_test'\\. "
      "Read of address 00000010\\.",
      216},
-    {"write", write_bad_pointer, "EAccessViolation",
+    {"write",
+     {write_bad_pointer, nullptr},
+     "EAccessViolation",
      "Access violation at address [0-9A-F]{8,} in module 'errors_fault_test'\\. "
      "Write of address 00000020\\.",
      216},
-    {"stack", overflow_stack, "EStackOverflow", "Stack overflow\\.", 202},
-    {"idiv", divide_integer_by_zero, "EDivByZero", "Division by zero\\.", 200},
-    {"ud2", execute_undefined_instruction, "EExternalException", "External exception C000001D\\.",
-     255},
-    {"hlt", execute_privileged_instruction, "EPrivilege", "Privileged instruction\\.", 218},
-    {"0/0", divide_zero_by_zero, "EInvalidOp", "Invalid floating point operation\\.", 207},
-    {"1/0", divide_one_by_zero, "EZeroDivide", "Floating point division by zero\\.", 200},
-    {"store", store_too_large, "EOverflow", "Floating point overflow\\.", 205},
+    {"stack", {overflow_stack, nullptr}, "EStackOverflow", "Stack overflow\\.", 202},
+    {"integer_division", testing::kIntegerDivideByZero, "EDivByZero", "Division by zero\\.", 200},
+    {"undefined_instruction", testing::kUndefinedInstruction, "EExternalException",
+     "External exception C000001D\\.", 255},
+    {"privileged_instruction", testing::kPrivilegedInstruction, "EPrivilege",
+     "Privileged instruction\\.", 218},
+    {"zero_by_zero",
+     {divide_zero_by_zero, nullptr},
+     "EInvalidOp",
+     "Invalid floating point operation\\.",
+     207},
+    {"one_by_zero",
+     {divide_one_by_zero, nullptr},
+     "EZeroDivide",
+     "Floating point division by zero\\.",
+     200},
+    {"store", {store_too_large, nullptr}, "EOverflow", "Floating point overflow\\.", 205},
 };
 
-TEST(FaultDeathTest, EachFaultIsReportedWithItsClassAndMessage) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  for (const FaultCase& c : kFaultCases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EXIT(
-        {
-          start_run();
-          c.fault();
-        },
-        ::testing::ExitedWithCode(1), report_pattern(c.class_name, c.message));
+// Names the row in test output, where the whole struct would show as bytes.
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
+
+class EachFaultDeathTest : public ::testing::TestWithParam<FaultCase> {
+ protected:
+  void SetUp() override {
+    if (GetParam().fault.unavailable != nullptr) GTEST_SKIP() << GetParam().fault.unavailable;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
   }
+};
+
+TEST_P(EachFaultDeathTest, IsReportedWithItsClassAndMessage) {
+  const FaultCase& c = GetParam();
+  EXPECT_EXIT(
+      {
+        start_run();
+        c.fault.raise();
+      },
+      ::testing::ExitedWithCode(1), report_pattern(c.class_name, c.message));
 }
 
 // Before set-up the shorter runtime error line stands in for the report, on standard output.
-TEST(FaultDeathTest, BeforeSetUpAFaultGivesTheRuntimeErrorLine) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  for (const FaultCase& c : kFaultCases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EXIT(
-        {
-          dup2(2, 1);  // so that the death test sees standard output
-          platform::install_fault_handler(handle_fault);
-          platform::reset_float_unit();
-          c.fault();
-        },
-        ::testing::ExitedWithCode(c.runtime_error),
-        "^Runtime error " + std::to_string(c.runtime_error) + " at [0-9A-F]{8}\r\n$");
-  }
+TEST_P(EachFaultDeathTest, BeforeSetUpGivesTheRuntimeErrorLine) {
+  const FaultCase& c = GetParam();
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);  // so that the death test sees standard output
+        platform::install_fault_handler(handle_fault);
+        platform::reset_float_unit();
+        c.fault.raise();
+      },
+      ::testing::ExitedWithCode(c.runtime_error),
+      "^Runtime error " + std::to_string(c.runtime_error) + " at [0-9A-F]{8}\r\n$");
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, EachFaultDeathTest, ::testing::ValuesIn(kFaultCases),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(FaultDeathTest, FailedAllocationIsOutOfMemory) {
 #if defined(__SANITIZE_ADDRESS__)
