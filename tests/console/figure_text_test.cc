@@ -127,12 +127,12 @@ TEST(FigureTextTest, SignallingNansRaiseNothing) {
     // Held in integer registers up to the call, so that the argument is stored from them.
     std::uint64_t bits = c.bits;
     asm("" : "+r"(bits));
-    testing::MaskedX87 x87;
     char text[kMaxFigureText];
-    const std::int32_t length = format_figure(std::bit_cast<double>(bits), 0, 2, text);
-    const std::uint16_t flags = x87.flags();
+    std::int32_t length = 0;
+    const std::uint32_t fault = testing::float_fault_of(
+        [&] { length = format_figure(std::bit_cast<double>(bits), 0, 2, text); });
     EXPECT_EQ(std::string(text, static_cast<std::size_t>(length)), "Nan");
-    EXPECT_EQ(flags & testing::MaskedX87::kFlagInvalid, 0);
+    EXPECT_EQ(fault, 0u);
   }
 }
 

@@ -300,21 +300,23 @@ using X87ResetTest = ErrorTerminationTableTest<ResetCase>;
 
 // An invalid operation whose trap was masked leaves its flag pending; a control word that unmasks
 // it, and changes precision and rounding too, would make the next waiting x87 instruction trap.
-void leave_x87_unit_dirty() {
 #if !MIXCALC_SOFT_FLOAT
+void leave_x87_unit_dirty() {
   platform::reset_x87(0x037F);
   volatile long double zero = 0;
   volatile long double not_a_number = zero / zero;
   static_cast<void>(not_a_number);
   const std::uint16_t unmasked = 0x0E72;  // invalid unmasked, double precision, round down
   asm volatile("fldcw %0" : : "m"(unmasked));
-#endif
 }
+#endif
 
 // Whatever way the fault comes, the handler resets the unit and loads the program's control word
 // before the report is made: no flag pending, the start-up control word in force.
 TEST_P(X87ResetTest, TheUnitIsResetBeforeTheReport) {
-  if (platform::kSoftFloat) GTEST_SKIP() << "the software unit keeps no state to reset";
+#if MIXCALC_SOFT_FLOAT
+  GTEST_SKIP() << "the software unit keeps no state to reset";
+#else
   const ResetCase& c = GetParam();
   const Outcome outcome = run([&] {
     leave_x87_unit_dirty();
@@ -329,6 +331,7 @@ TEST_P(X87ResetTest, TheUnitIsResetBeforeTheReport) {
   // Bit 6 is reserved and reads back as 1 on some processors.
   EXPECT_EQ(scripted_platform().x87_control_at_report & ~0x40, platform::kControlWord)
       << std::hex << scripted_platform().x87_control_at_report;
+#endif
 }
 
 const ResetCase kResetCases[] = {
