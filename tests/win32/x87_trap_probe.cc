@@ -18,6 +18,6 @@ int main() {
   mixcalc::platform::reset_x87(mixcalc::platform::kControlWord);
   volatile double one = 1.0;
   volatile double zero = 0.0;
-  mixcalc::platform::store_double(static_cast<long double>(one) / zero);
+  mixcalc::platform::x87_store_double(static_cast<long double>(one) / zero);
   return 3;
 }
