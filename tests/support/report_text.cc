@@ -1,9 +1,11 @@
 #include "tests/support/report_text.h"
 
+#include "errors/message_format.h"
+
 namespace mixcalc::testing {
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
+using errors::kHexDigits;
 constexpr char kMaskedAddress[] = "XXXXXXXX";
 constexpr std::size_t kLeastAddressDigits = 8;
 
