@@ -75,11 +75,12 @@ for build in win64:"$WINE64" win32:"$WINE32"; do
     3) no_traps=1 && echo "$dir: no x87 exceptions under $loader" ;;
     *) echo "$dir: the x87 probe failed with $probe" && exit 1 ;;
   esac
-  # Under the emulator, Wine also meets access violations and stack overflows wrongly, and tests
-  # that start the program as a Windows child process hang on its pipes or crash the emulator:
-  # those tests are listed and left out there; the shared tables below run that program instead.
+  # Under the emulator, Wine also meets access violations and stack overflows wrongly, tests that
+  # start the program as a Windows child process hang on its pipes or crash the emulator, and the
+  # death test of a release build (skipped there anyway) ends with a Wine client error: those tests
+  # are listed and left out there; the shared tables below run that program instead.
   emulator_cannot='HandlerGetsTheSystemRecord|StackOverflow|AfterRemovalFaultsNoLongerReachTheHandler'
-  emulator_cannot+='|FaultReportWin32|ProgramWin32'
+  emulator_cannot+='|FaultReportWin32|ProgramWin32|PuttingBackBeforeAnyByteIsCaught'
   if ((no_traps)); then
     echo "$dir: not run on an emulated processor:" && ctest --test-dir "$dir" -N -R "$emulator_cannot"
     MIXCALC_NO_X87_TRAPS=1 ctest --test-dir "$dir" --output-on-failure -E "$emulator_cannot"
