@@ -5,6 +5,9 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 seconds=${MIXCALC_FUZZ_SECONDS:-60}
+# The unit against the x87 takes longer: about 10^7 operand pairs (50,000 a second measured on a
+# busy machine under the sanitizers).
+soft_float_seconds=${MIXCALC_FUZZ_SOFT_FLOAT_SECONDS:-200}
 
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DMIXCALC_FUZZ=ON -DMIXCALC_TESTS=ON -DMIXCALC_BENCH=OFF -DMIXCALC_STATIC=OFF \
@@ -20,9 +23,11 @@ for target in "${targets[@]}"; do
   rm -rf "$artifacts"
   mkdir -p "$work" "$artifacts"
   log=build-fuzz/$target.log
+  limit=$seconds
+  [[ $target == fuzz_soft_float ]] && limit=$soft_float_seconds
   # The dialogue target takes the x87 traps itself; libFuzzer must not claim SIGFPE first.
   if ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
-    "build-fuzz/fuzz/$target" -max_total_time="$seconds" -handle_fpe=0 -print_final_stats=1 \
+    "build-fuzz/fuzz/$target" -max_total_time="$limit" -handle_fpe=0 -print_final_stats=1 \
       -artifact_prefix="$artifacts" "$work" "fuzz/corpus/$target" >"$log" 2>&1; then
     result=clean
   else
@@ -32,6 +37,6 @@ for target in "${targets[@]}"; do
     ls -l "$artifacts"
   fi
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
-  printf '%s: %s, %s executions in %s s\n' "$target" "$result" "${runs:-?}" "$seconds"
+  printf '%s: %s, %s executions in %s s\n' "$target" "$result" "${runs:-?}" "$limit"
 done
 exit "$status"

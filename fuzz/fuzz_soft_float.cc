@@ -89,7 +89,7 @@ ExtendedBits take_operand(FuzzedDataProvider& provider) {
   ExtendedBits a{};
   const std::vector<std::uint8_t> bytes = provider.ConsumeBytes<std::uint8_t>(10);
   std::uint8_t raw[10] = {};
-  std::memcpy(raw, bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(raw, bytes.data(), bytes.size());
   std::memcpy(&a.significand, raw, 8);
   std::memcpy(&a.sign_exponent, raw + 8, 2);
   return a;
@@ -158,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ExtendedBits raw_b = take_operand(provider);
   std::uint64_t double_bits = 0;
   const std::vector<std::uint8_t> bytes = provider.ConsumeBytes<std::uint8_t>(8);
-  std::memcpy(&double_bits, bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(&double_bits, bytes.data(), bytes.size());
   const auto shape_a = provider.ConsumeIntegral<std::uint8_t>();
   const auto shape_b = provider.ConsumeIntegral<std::uint8_t>();
   const ExtendedBits a = shape(raw_a, raw_a, shape_a % 4 == 3 ? 1 : shape_a);
