@@ -396,7 +396,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           // The very conversion the stream made, from the token the model says it took.
           bool converted_is_figure = is_figure;
           const MaskedRead converted = read_masked(
-              [&token, &converted_is_figure] {
+              [&converted_is_figure] {
                 const console::ConvertedToken result =
                     console::convert_token(reinterpret_cast<const std::uint8_t*>(token.data()),
                                            static_cast<std::int32_t>(token.size()));

@@ -112,6 +112,19 @@ TEST(HostileConditionsTest, FaultSignalsSentFromOutsideTakeTheirDefaultAction) {
   }
 }
 
+// Standard error without the notes that a sanitizer's runtime writes itself ("==<pid>==..."
+// lines; it cannot read the program's path either when the path is beyond the system's limit).
+std::string program_error(const Outcome& outcome) {
+  std::string error = outcome.error;
+#if defined(MIXCALC_E2E_PROGRAM_SANITIZED)
+  while (error.starts_with("==")) {
+    const std::size_t line_end = error.find('\n');
+    error.erase(0, line_end == std::string::npos ? error.size() : line_end + 1);
+  }
+#endif
+  return error;
+}
+
 // On Linux the module field is the last component of the program file's full path, whatever the
 // path's length and whatever bytes the name holds; a deleted file keeps its name. A path that the
 // system cannot give back at all (beyond its 4096-byte limit) gives the fallback name.
@@ -157,7 +170,7 @@ TEST(HostileConditionsTest, ModuleFieldIsTheProgramFilesOwnName) {
     program.type("1,5 20\r\n");
     Outcome outcome = program.finish();
     EXPECT_TRUE(exited_with(outcome, 1));
-    EXPECT_TRUE(is_report(outcome.error, "EInOutError", kInvalidNumericInput, row.module));
+    EXPECT_TRUE(is_report(program_error(outcome), "EInOutError", kInvalidNumericInput, row.module));
   }
   if (!not_run.empty()) {
     GTEST_SKIP() << "not run:" << not_run
