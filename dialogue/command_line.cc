@@ -13,18 +13,6 @@
 namespace mixcalc::dialogue {
 namespace {
 
-// Plain LF line ends: these texts are for people reading a terminal, not the dialogue's bytes.
-constexpr std::string_view kHelpText =
-    "Usage: mixcalc [--help | --version]\n"
-    "Asks for the volume and the temperature of two liquids on standard input and writes the\n"
-    "volume and the temperature of their mixture to standard output, with two decimals.\n"
-    "Any other argument is ignored.\n"
-    "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
-    "\n"
-    "Exit status: 0 after the answer, 1 after an error report on standard error.\n";
-
 constexpr std::string_view kVersionText = "mixcalc " MIXCALC_VERSION "\n";
 
 void write_error_text(std::string_view text) {

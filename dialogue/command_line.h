@@ -3,7 +3,21 @@
 #ifndef MIXCALC_DIALOGUE_COMMAND_LINE_H_
 #define MIXCALC_DIALOGUE_COMMAND_LINE_H_
 
+#include <string_view>
+
 namespace mixcalc::dialogue {
+
+// Plain LF line ends: the text is for people reading a terminal, not the dialogue's bytes.
+inline constexpr std::string_view kHelpText =
+    "Usage: mixcalc [--help | --version]\n"
+    "Asks for the volume and the temperature of two liquids on standard input and writes the\n"
+    "volume and the temperature of their mixture to standard output, with two decimals.\n"
+    "Any other argument is ignored.\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 after the answer, 1 after an error report on standard error.\n";
 
 enum class CommandLineRequest { kDialogue, kHelp, kVersion };
 

@@ -1,5 +1,7 @@
 // The command line of the built program: --help and --version answered on standard output, every
 // other argument ignored, and a help text that cannot be written told on standard error.
+#include "dialogue/command_line.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -12,17 +14,6 @@
 
 namespace mixcalc::e2e {
 namespace {
-
-constexpr std::string_view kHelpText =
-    "Usage: mixcalc [--help | --version]\n"
-    "Asks for the volume and the temperature of two liquids on standard input and writes the\n"
-    "volume and the temperature of their mixture to standard output, with two decimals.\n"
-    "Any other argument is ignored.\n"
-    "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
-    "\n"
-    "Exit status: 0 after the answer, 1 after an error report on standard error.\n";
 
 constexpr std::string_view kVersionText = "mixcalc " MIXCALC_VERSION "\n";
 
@@ -43,9 +34,9 @@ struct Answered {
 
 TEST(CommandLineTest, HelpAndVersionAreAnsweredWithoutTheDialogue) {
   const Answered kRuns[] = {
-      {"help", {"--help"}, kHelpText},
+      {"help", {"--help"}, dialogue::kHelpText},
       {"version", {"--version"}, kVersionText},
-      {"help after ignored arguments", {"2", "20", "--help"}, kHelpText},
+      {"help after ignored arguments", {"2", "20", "--help"}, dialogue::kHelpText},
       {"the first of the two", {"--version", "--help"}, kVersionText},
   };
   for (const Answered& row : kRuns) {
