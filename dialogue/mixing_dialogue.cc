@@ -33,7 +33,9 @@ void write_text(console::OutputStream& out, const char (&text)[N]) {
   out.write_text(text, static_cast<std::int32_t>(N - 1), 0);
 }
 
-void prompt(const char (&text)[42]) {
+// Always inlined: a fault's place (the report's address) must be its own statement's, never that
+// of one copy shared by both prompts or both reads, whatever the optimiser would choose.
+[[gnu::always_inline]] inline void prompt(const char (&text)[42]) {
   console::OutputStream& out = console::standard_output();
   write_text(out, text);
   out.end_statement();
@@ -42,7 +44,7 @@ void prompt(const char (&text)[42]) {
 
 // Each figure is stored as soon as it is read: one too large for a double traps at its store,
 // before the next figure is read.
-void read_pair(double& volume, double& temperature) {
+[[gnu::always_inline]] inline void read_pair(double& volume, double& temperature) {
   console::InputStream& in = console::standard_input();
   volume = platform::store_double(console::read_figure(in));
   temperature = platform::store_double(console::read_figure(in));
