@@ -11,9 +11,15 @@ using platform::Extended;
 
 constexpr Extended kTen = Extended::from_uint64(10);
 
-// Up to 19 digits M stays below 10^19 < 2^64, so gathering them in an integer is exact and gives
-// the very value that the digit-by-digit extended steps give; later digits are extended steps.
-constexpr std::int32_t kExactDigits = 19;
+// While the digits read so far, as an integer M, keep 10M + 9 below 2^64, both extended steps of
+// a digit are exact, so gathering M in an integer gives the very value that the digit-by-digit
+// extended steps give (at least 19 digits, more after leading zeros); later digits are extended
+// steps.
+constexpr std::uint64_t kMaxGathered = (~std::uint64_t{0} - 9) / 10;
+// What the gathered integer becomes once the digits go on in extended steps; gathering never
+// reaches it.
+constexpr std::uint64_t kGatheringEnded = ~std::uint64_t{0};
+static_assert(kMaxGathered * 10 + 9 < kGatheringEnded);
 
 // Any exponent beyond this decides the scale's side alone: 64 digits cannot pull it back in range.
 constexpr std::int32_t kExponentCap = 1'000'000;
@@ -23,26 +29,24 @@ bool is_digit(std::uint8_t byte) { return byte >= '0' && byte <= '9'; }
 class Mantissa {
  public:
   void add_digit(std::uint8_t digit) {
-    if (exact_digits_ < kExactDigits) {
+    if (exact_ <= kMaxGathered) {
       exact_ = exact_ * 10 + digit;
-      ++exact_digits_;
       return;
     }
-    if (exact_digits_ == kExactDigits) {
+    if (exact_ != kGatheringEnded) {
       value_ = Extended::from_uint64(exact_);
-      ++exact_digits_;
+      exact_ = kGatheringEnded;
     }
     value_ = value_ * kTen;
     value_ = value_ + Extended::from_uint64(digit);
   }
 
   Extended value() const {
-    return exact_digits_ <= kExactDigits ? Extended::from_uint64(exact_) : value_;
+    return exact_ == kGatheringEnded ? value_ : Extended::from_uint64(exact_);
   }
 
  private:
   std::uint64_t exact_ = 0;
-  std::int32_t exact_digits_ = 0;
   Extended value_;
 };
 

@@ -123,6 +123,29 @@ std::uint8_t denormal_flag(Kind kind_a, Kind kind_b) {
   return kind_a == Kind::kDenormal || kind_b == Kind::kDenormal ? kFlagDenormal : 0;
 }
 
+// What every two-operand operation settles first: a refused operand or a NaN decides the result
+// alone; otherwise the kinds go on, with the denormal flag that either operand raises.
+struct Screened {
+  Kind kind_a;
+  Kind kind_b;
+  std::uint8_t flags;
+  bool settled;
+  Result result;  // when settled
+};
+
+Screened screen(ExtendedBits a, ExtendedBits b) {
+  Screened s{kind_of(a), kind_of(b), 0, true, {}};
+  if (s.kind_a == Kind::kUnsupported || s.kind_b == Kind::kUnsupported) {
+    s.result = invalid(0);
+  } else if (is_nan(s.kind_a) || is_nan(s.kind_b)) {
+    s.result = propagate_nan(a, s.kind_a, b, s.kind_b, 0);
+  } else {
+    s.settled = false;
+    s.flags = denormal_flag(s.kind_a, s.kind_b);
+  }
+  return s;
+}
+
 Result add_magnitudes(ExtendedBits a, ExtendedBits b, std::uint8_t flags) {
   Unpacked x = unpack(a);
   Unpacked y = unpack(b);
@@ -154,12 +177,12 @@ Result add_magnitudes(ExtendedBits a, ExtendedBits b, std::uint8_t flags) {
 }
 
 Result add_signed(ExtendedBits a, ExtendedBits b, bool flip_b) {
-  const Kind kind_a = kind_of(a);
-  const Kind kind_b = kind_of(b);
-  if (kind_a == Kind::kUnsupported || kind_b == Kind::kUnsupported) return invalid(0);
-  if (is_nan(kind_a) || is_nan(kind_b)) return propagate_nan(a, kind_a, b, kind_b, 0);
+  const Screened s = screen(a, b);
+  if (s.settled) return s.result;
+  const Kind kind_a = s.kind_a;
+  const Kind kind_b = s.kind_b;
+  const std::uint8_t flags = s.flags;
   if (flip_b) b.sign_exponent ^= kExtendedSignBit;
-  const std::uint8_t flags = denormal_flag(kind_a, kind_b);
   if (kind_a == Kind::kInfinity || kind_b == Kind::kInfinity) {
     if (kind_a == kind_b && is_negative(a) != is_negative(b)) return invalid(flags);
     return make(kind_a == Kind::kInfinity ? a : b, flags);
@@ -179,16 +202,18 @@ Result add_signed(ExtendedBits a, ExtendedBits b, bool flip_b) {
 
 }  // namespace
 
+namespace general {
+
 Result add(ExtendedBits a, ExtendedBits b) { return add_signed(a, b, false); }
 
 Result subtract(ExtendedBits a, ExtendedBits b) { return add_signed(a, b, true); }
 
 Result multiply(ExtendedBits a, ExtendedBits b) {
-  const Kind kind_a = kind_of(a);
-  const Kind kind_b = kind_of(b);
-  if (kind_a == Kind::kUnsupported || kind_b == Kind::kUnsupported) return invalid(0);
-  if (is_nan(kind_a) || is_nan(kind_b)) return propagate_nan(a, kind_a, b, kind_b, 0);
-  const std::uint8_t flags = denormal_flag(kind_a, kind_b);
+  const Screened s = screen(a, b);
+  if (s.settled) return s.result;
+  const Kind kind_a = s.kind_a;
+  const Kind kind_b = s.kind_b;
+  const std::uint8_t flags = s.flags;
   const bool negative = is_negative(a) != is_negative(b);
   if (kind_a == Kind::kInfinity || kind_b == Kind::kInfinity) {
     if (kind_a == Kind::kZero || kind_b == Kind::kZero) return invalid(flags);
@@ -206,11 +231,11 @@ Result multiply(ExtendedBits a, ExtendedBits b) {
 }
 
 Result divide(ExtendedBits a, ExtendedBits b) {
-  const Kind kind_a = kind_of(a);
-  const Kind kind_b = kind_of(b);
-  if (kind_a == Kind::kUnsupported || kind_b == Kind::kUnsupported) return invalid(0);
-  if (is_nan(kind_a) || is_nan(kind_b)) return propagate_nan(a, kind_a, b, kind_b, 0);
-  const std::uint8_t flags = denormal_flag(kind_a, kind_b);
+  const Screened s = screen(a, b);
+  if (s.settled) return s.result;
+  const Kind kind_a = s.kind_a;
+  const Kind kind_b = s.kind_b;
+  const std::uint8_t flags = s.flags;
   const bool negative = is_negative(a) != is_negative(b);
   if (kind_a == Kind::kInfinity) {
     return kind_b == Kind::kInfinity ? invalid(flags) : infinity(negative, flags);
@@ -406,4 +431,5 @@ Comparison compare(ExtendedBits a, ExtendedBits b, bool quiet) {
   return Comparison{less ? Order::kLess : Order::kGreater, flags};
 }
 
+}  // namespace general
 }  // namespace mixcalc::platform::soft

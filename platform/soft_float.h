@@ -14,6 +14,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <utility>
 
 #include "platform/extended_bits.h"
 
@@ -47,29 +48,263 @@ struct Comparison {
   std::uint8_t flags;
 };
 
+// The operations for any operands: the operations below go here for every case that their
+// inline part leaves out (non-normal operands or results, faults, NaNs).
+namespace general {
 Result add(ExtendedBits a, ExtendedBits b);
 Result subtract(ExtendedBits a, ExtendedBits b);
 Result multiply(ExtendedBits a, ExtendedBits b);
 Result divide(ExtendedBits a, ExtendedBits b);
-
-// To the nearest integer, ties to even, keeping the sign (-0.3 gives -0).
 Result round_to_integer(ExtendedBits a);
-
-// Exact; a denormal double sets kFlagDenormal, a signalling NaN kFlagInvalid.
 Result from_double(double value);
-
-// Rounded to a double: a finite value beyond the double range overflows, one below it becomes
-// a subnormal double or zero.
 DoubleResult to_double(ExtendedBits a);
-
-// `quiet`: only a signalling NaN is invalid (equality); otherwise any NaN is (ordering).
 Comparison compare(ExtendedBits a, ExtendedBits b, bool quiet);
+}  // namespace general
 
 // Exact for every n.
 constexpr ExtendedBits from_uint64(std::uint64_t n) {
   if (n == 0) return ExtendedBits{0, 0};
   const int shift = std::countl_zero(n);
   return ExtendedBits{n << shift, static_cast<std::uint16_t>(kExtendedExponentBias + 63 - shift)};
+}
+
+// The common case inline: normal operands (or a zero beside a normal one) and a normal result
+// are settled here with a few 128-bit integer steps, bit for bit what the general operations
+// give; everything else goes to them.
+namespace fast {
+
+using Wide = unsigned __int128;
+
+constexpr std::int32_t exponent_of(ExtendedBits a) {
+  return a.sign_exponent & kExtendedExponentMask;
+}
+constexpr std::uint16_t sign_of(ExtendedBits a) { return a.sign_exponent & kExtendedSignBit; }
+constexpr ExtendedBits negated(ExtendedBits a) {
+  return ExtendedBits{a.significand,
+                      static_cast<std::uint16_t>(a.sign_exponent ^ kExtendedSignBit)};
+}
+
+// A biased exponent from 1 to 0x7FFE and the integer bit set: no other encoding is normal.
+constexpr bool is_normal(ExtendedBits a) {
+  return static_cast<std::uint32_t>(exponent_of(a)) - 1 < kExtendedExponentMask - 1u &&
+         (a.significand & kExtendedIntegerBit) != 0;
+}
+constexpr bool is_zero(ExtendedBits a) { return exponent_of(a) == 0 && a.significand == 0; }
+
+constexpr int leading_zeros(Wide value) {
+  const auto high = static_cast<std::uint64_t>(value >> 64);
+  return high != 0 ? std::countl_zero(high)
+                   : 64 + std::countl_zero(static_cast<std::uint64_t>(value));
+}
+
+// `kept` (top bit set) at the biased exponent `exponent`, plus one when `round_up`: false, for
+// the general path, when the result is not normal (tiny before rounding, or overflowing).
+inline bool pack_normal(std::uint16_t sign, std::int32_t exponent, std::uint64_t kept,
+                        bool round_up, bool inexact, Result& out) {
+  if (exponent < 1) return false;
+  if (round_up && ++kept == 0) {
+    kept = kExtendedIntegerBit;
+    ++exponent;
+  }
+  if (exponent >= kExtendedExponentMask) return false;
+  out = Result{kept, static_cast<std::uint16_t>(sign | exponent),
+               inexact ? kFlagInexact : std::uint8_t{0}};
+  return true;
+}
+
+// `high` (top bit set) with the bits below it in `low`, to nearest with ties to even.
+inline bool round_normal(std::uint16_t sign, std::int32_t exponent, std::uint64_t high,
+                         std::uint64_t low, Result& out) {
+  const bool round_up =
+      low > kExtendedIntegerBit || (low == kExtendedIntegerBit && (high & 1) != 0);
+  return pack_normal(sign, exponent, high, round_up, low != 0, out);
+}
+
+// Both normal. Within 63 binades both significands fit a 128-bit sum exactly; 65 or more binades
+// down, the smaller one lies below half an ulp of the larger and, added, leaves it as it is. The
+// remaining cases (a borrow from far below, one binade of 64) go to the general path.
+inline bool add_normal(ExtendedBits a, ExtendedBits b, Result& out) {
+  const bool same_sign = sign_of(a) == sign_of(b);
+  std::int32_t exponent_a = exponent_of(a);
+  std::int32_t exponent_b = exponent_of(b);
+  if (exponent_a < exponent_b || (exponent_a == exponent_b && a.significand < b.significand)) {
+    std::swap(a, b);
+    std::swap(exponent_a, exponent_b);
+  }
+  const std::int32_t distance = exponent_a - exponent_b;
+  if (distance >= 64) {
+    if (distance == 64 || !same_sign) return false;
+    out = Result{a.significand, a.sign_exponent, kFlagInexact};
+    return true;
+  }
+  const Wide big = Wide{a.significand} << 63;
+  const Wide small = (Wide{b.significand} << 63) >> distance;
+  Wide sum;
+  std::int32_t exponent;
+  if (same_sign) {
+    sum = big + small;
+    exponent = exponent_a + 1;
+    if ((sum >> 127) == 0) {
+      sum <<= 1;
+      exponent = exponent_a;
+    }
+  } else {
+    sum = big - small;
+    if (sum == 0) {
+      out = Result{0, 0, 0};
+      return true;
+    }
+    const int shift = leading_zeros(sum);
+    sum <<= shift;
+    exponent = exponent_a + 1 - shift;
+  }
+  return round_normal(sign_of(a), exponent, static_cast<std::uint64_t>(sum >> 64),
+                      static_cast<std::uint64_t>(sum), out);
+}
+
+// A sum with a normal operand and a zero or normal other one.
+inline bool add_ordinary(ExtendedBits a, ExtendedBits b, Result& out) {
+  if (is_normal(a)) {
+    if (is_normal(b)) return add_normal(a, b, out);
+    if (!is_zero(b)) return false;
+    out = Result{a.significand, a.sign_exponent, 0};
+    return true;
+  }
+  if (!is_zero(a) || !is_normal(b)) return false;
+  out = Result{b.significand, b.sign_exponent, 0};
+  return true;
+}
+
+inline bool multiply_normal(ExtendedBits a, ExtendedBits b, Result& out) {
+  const Wide product = Wide{a.significand} * b.significand;
+  auto high = static_cast<std::uint64_t>(product >> 64);
+  auto low = static_cast<std::uint64_t>(product);
+  std::int32_t exponent = exponent_of(a) + exponent_of(b) - kExtendedExponentBias + 1;
+  if ((high & kExtendedIntegerBit) == 0) {
+    high = (high << 1) | (low >> 63);
+    low <<= 1;
+    --exponent;
+  }
+  return round_normal(sign_of(a) ^ sign_of(b), exponent, high, low, out);
+}
+
+// Both normal. The dividend's significand is placed so that the quotient has exactly 64 bits;
+// the remainder against the divisor then decides the rounding.
+inline bool divide_normal(ExtendedBits a, ExtendedBits b, Result& out) {
+  std::int32_t exponent = exponent_of(a) - exponent_of(b) + kExtendedExponentBias;
+  Wide numerator = Wide{a.significand} << 63;
+  if (a.significand < b.significand) {
+    numerator <<= 1;
+    --exponent;
+  }
+  const auto quotient = static_cast<std::uint64_t>(numerator / b.significand);
+  const std::uint64_t remainder = static_cast<std::uint64_t>(numerator) - quotient * b.significand;
+  const std::uint64_t rest = b.significand - remainder;
+  const bool round_up = remainder > rest || (remainder == rest && (quotient & 1) != 0);
+  return pack_normal(sign_of(a) ^ sign_of(b), exponent, quotient, round_up, remainder != 0, out);
+}
+
+}  // namespace fast
+
+[[gnu::always_inline]] inline Result add(ExtendedBits a, ExtendedBits b) {
+  Result out{};
+  if (fast::add_ordinary(a, b, out)) return out;
+  return general::add(a, b);
+}
+
+[[gnu::always_inline]] inline Result subtract(ExtendedBits a, ExtendedBits b) {
+  Result out{};
+  if (fast::add_ordinary(a, fast::negated(b), out)) return out;
+  return general::subtract(a, b);
+}
+
+[[gnu::always_inline]] inline Result multiply(ExtendedBits a, ExtendedBits b) {
+  Result out{};
+  if (fast::is_normal(a) && fast::is_normal(b)) {
+    if (fast::multiply_normal(a, b, out)) return out;
+  } else if ((fast::is_zero(a) && (fast::is_normal(b) || fast::is_zero(b))) ||
+             (fast::is_zero(b) && fast::is_normal(a))) {
+    return Result{0, static_cast<std::uint16_t>(fast::sign_of(a) ^ fast::sign_of(b)), 0};
+  }
+  return general::multiply(a, b);
+}
+
+[[gnu::always_inline]] inline Result divide(ExtendedBits a, ExtendedBits b) {
+  Result out{};
+  if (fast::is_normal(b)) {
+    if (fast::is_normal(a)) {
+      if (fast::divide_normal(a, b, out)) return out;
+    } else if (fast::is_zero(a)) {
+      return Result{0, static_cast<std::uint16_t>(fast::sign_of(a) ^ fast::sign_of(b)), 0};
+    }
+  }
+  return general::divide(a, b);
+}
+
+// To the nearest integer, ties to even, keeping the sign (-0.3 gives -0).
+[[gnu::always_inline]] inline Result round_to_integer(ExtendedBits a) {
+  const std::int32_t power = fast::exponent_of(a) - kExtendedExponentBias;
+  if (fast::is_normal(a) && power >= 0) {
+    if (power >= 63) return Result{a.significand, a.sign_exponent, 0};
+    const int fraction_bits = 63 - power;  // 1 to 63
+    auto integer = a.significand >> fraction_bits;
+    const std::uint64_t fraction = a.significand & ((std::uint64_t{1} << fraction_bits) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (fraction_bits - 1);
+    if (fraction > half || (fraction == half && (integer & 1) != 0)) ++integer;
+    const ExtendedBits rounded = from_uint64(integer);
+    return Result{rounded.significand,
+                  static_cast<std::uint16_t>(rounded.sign_exponent | fast::sign_of(a)),
+                  fraction != 0 ? kFlagInexact : std::uint8_t{0}};
+  }
+  return general::round_to_integer(a);
+}
+
+// Exact; a denormal double sets kFlagDenormal, a signalling NaN kFlagInvalid.
+[[gnu::always_inline]] inline Result from_double(double value) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const auto exponent = static_cast<std::int32_t>((bits >> 52) & 0x7FF);
+  if (exponent == 0 || exponent == 0x7FF) return general::from_double(value);
+  const auto sign = static_cast<std::uint16_t>((bits >> 48) & kExtendedSignBit);
+  return Result{kExtendedIntegerBit | ((bits << 12) >> 1),
+                static_cast<std::uint16_t>(sign | (exponent - 1023 + kExtendedExponentBias)), 0};
+}
+
+// Rounded to a double: a finite value beyond the double range overflows, one below it becomes
+// a subnormal double or zero.
+[[gnu::always_inline]] inline DoubleResult to_double(ExtendedBits a) {
+  // Biased for the double; 1 to 0x7FE is its normal range.
+  const std::int32_t exponent = fast::exponent_of(a) - kExtendedExponentBias + 1023;
+  if (fast::is_normal(a) && exponent >= 1 && exponent < 0x7FF) {
+    const std::uint64_t kept = a.significand >> 11;
+    const std::uint64_t rest = a.significand & 0x7FF;
+    const bool round_up = rest > 0x400 || (rest == 0x400 && (kept & 1) != 0);
+    // The integer bit adds one to the exponent field; a carry out of the fraction, one more.
+    const std::uint64_t magnitude = (std::uint64_t(exponent - 1) << 52) + kept + round_up;
+    if ((magnitude >> 52) < 0x7FF) {
+      const std::uint64_t sign = std::uint64_t{fast::sign_of(a)} << 48;
+      return DoubleResult{std::bit_cast<double>(sign | magnitude),
+                          rest != 0 ? kFlagInexact : std::uint8_t{0}};
+    }
+  }
+  return general::to_double(a);
+}
+
+// `quiet`: only a signalling NaN is invalid (equality); otherwise any NaN is (ordering).
+[[gnu::always_inline]] inline Comparison compare(ExtendedBits a, ExtendedBits b, bool quiet) {
+  const bool ordinary_a = fast::is_normal(a) || fast::is_zero(a);
+  const bool ordinary_b = fast::is_normal(b) || fast::is_zero(b);
+  if (!ordinary_a || !ordinary_b) return general::compare(a, b, quiet);
+  // A normal's exponent and significand order its magnitude; a zero's are both zero.
+  const auto magnitude = [](ExtendedBits v) {
+    return (fast::Wide(fast::exponent_of(v)) << 64) | v.significand;
+  };
+  const fast::Wide ma = magnitude(a);
+  const fast::Wide mb = magnitude(b);
+  const bool negative_a = fast::sign_of(a) != 0 && ma != 0;
+  const bool negative_b = fast::sign_of(b) != 0 && mb != 0;
+  if (negative_a != negative_b) return Comparison{negative_a ? Order::kLess : Order::kGreater, 0};
+  if (ma == mb) return Comparison{Order::kEqual, 0};
+  return Comparison{(ma < mb) != negative_a ? Order::kLess : Order::kGreater, 0};
 }
 
 }  // namespace mixcalc::platform::soft
