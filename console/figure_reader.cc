@@ -37,8 +37,7 @@ class Mantissa {
       value_ = Extended::from_uint64(exact_);
       exact_ = kGatheringEnded;
     }
-    value_ = value_ * kTen;
-    value_ = value_ + Extended::from_uint64(digit);
+    value_ = multiply_then_add(value_, kTen, Extended::from_uint64(digit));
   }
 
   Extended value() const {

@@ -177,6 +177,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   compare("double(a)", a, b, soft::to_double(a), x87::to_double(a));
   compare("double(b)", b, a, soft::to_double(b), x87::to_double(b));
   const ExtendedBits widened{double_bits, 0};
-  compare("widen(figure)", widened, b, soft::from_double(figure), x87::from_double(figure));
+  const soft::Result figure_in = soft::from_double(figure);
+  compare("widen(figure)", widened, b, figure_in, x87::from_double(figure));
+  const ExtendedBits c{figure_in.significand, figure_in.sign_exponent};
+  compare("a * b + figure", a, b, soft::multiply_then_add(a, b, c),
+          x87::multiply_then_add(a, b, c));
   return 0;
 }

@@ -13,6 +13,8 @@
 //   Extended::from_double(d)         exact
 //   Extended::infinity()             +infinity, constexpr
 //   a + b, a - b, a * b, a / b, -a   (negation flips the sign bit and never faults)
+//   multiply_then_add(a, b, c)       a * b + c as those two operations, each rounded, a fault
+//                                    the first failing one's (the software unit does both at once)
 //   a == b, a != b (quiet), a < b (an ordering: a NaN operand is invalid)
 //   round_to_integer(a)              to the nearest integer, ties to even
 //   to_uint64(a)                     a, an integer from 0 to 2^63 - 1, exactly

@@ -67,6 +67,9 @@ class Extended {
   [[gnu::always_inline]] friend Extended operator/(Extended a, Extended b) {
     return checked(soft::divide(a.bits(), b.bits()));
   }
+  [[gnu::always_inline]] friend Extended multiply_then_add(Extended a, Extended b, Extended c) {
+    return checked(soft::multiply_then_add(a.bits(), b.bits(), c.bits()));
+  }
   constexpr Extended operator-() const {
     return Extended(significand_, static_cast<std::uint16_t>(sign_exponent_ ^ kExtendedSignBit));
   }

@@ -44,6 +44,10 @@ class Extended {
   friend Extended operator-(Extended a, Extended b) { return Extended(a.value_ - b.value_); }
   friend Extended operator*(Extended a, Extended b) { return Extended(a.value_ * b.value_); }
   friend Extended operator/(Extended a, Extended b) { return Extended(a.value_ / b.value_); }
+  // The product is rounded to the unit's precision before the sum, as any operation is.
+  friend Extended multiply_then_add(Extended a, Extended b, Extended c) {
+    return Extended(a.value_ * b.value_ + c.value_);
+  }
   Extended operator-() const { return Extended(-value_); }
   friend bool operator==(Extended a, Extended b) { return a.value_ == b.value_; }
   friend bool operator<(Extended a, Extended b) { return a.value_ < b.value_; }

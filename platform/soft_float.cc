@@ -274,6 +274,14 @@ Result divide(ExtendedBits a, ExtendedBits b) {
   return result;
 }
 
+Result multiply_then_add(ExtendedBits a, ExtendedBits b, ExtendedBits c) {
+  const Result product = multiply(a, b);
+  if ((product.flags & (kFlagInvalid | kFlagZeroDivide | kFlagOverflow)) != 0) return product;
+  Result sum = add(ExtendedBits{product.significand, product.sign_exponent}, c);
+  sum.flags |= product.flags;
+  return sum;
+}
+
 Result round_to_integer(ExtendedBits a) {
   const Kind kind = kind_of(a);
   switch (kind) {

@@ -55,6 +55,7 @@ Result add(ExtendedBits a, ExtendedBits b);
 Result subtract(ExtendedBits a, ExtendedBits b);
 Result multiply(ExtendedBits a, ExtendedBits b);
 Result divide(ExtendedBits a, ExtendedBits b);
+Result multiply_then_add(ExtendedBits a, ExtendedBits b, ExtendedBits c);
 Result round_to_integer(ExtendedBits a);
 Result from_double(double value);
 DoubleResult to_double(ExtendedBits a);
@@ -239,6 +240,33 @@ inline bool divide_normal(ExtendedBits a, ExtendedBits b, Result& out) {
     }
   }
   return general::divide(a, b);
+}
+
+// a * b + c, rounded after the product and again after the sum, as the two operations are: the
+// flags of both, or the product alone when it raises invalid, zero divide or overflow (the unit
+// would stop there). Example: 2^64 * 10 + 7 gives 10 * 2^64, inexact, 7 lying below half its ulp.
+[[gnu::always_inline]] inline Result multiply_then_add(ExtendedBits a, ExtendedBits b,
+                                                       ExtendedBits c) {
+  Result product{};
+  if (fast::is_normal(a) && fast::is_normal(b) && fast::multiply_normal(a, b, product)) {
+    const ExtendedBits p{product.significand, product.sign_exponent};
+    // The product is normal: only the addend needs screening. One of its sign 65 or more
+    // binades down lies below half the product's ulp and leaves it as it is.
+    if (fast::is_zero(c)) return product;
+    if (fast::is_normal(c)) {
+      if (fast::sign_of(c) == fast::sign_of(p) &&
+          fast::exponent_of(p) - fast::exponent_of(c) >= 65) {
+        product.flags |= kFlagInexact;
+        return product;
+      }
+      Result sum{};
+      if (fast::add_normal(p, c, sum)) {
+        sum.flags |= product.flags;
+        return sum;
+      }
+    }
+  }
+  return general::multiply_then_add(a, b, c);
 }
 
 // To the nearest integer, ties to even, keeping the sign (-0.3 gives -0).

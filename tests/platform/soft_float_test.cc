@@ -44,8 +44,12 @@ const Value kValues[] = {
     {"1 + ulp", {kOne | 1, kBias}},
     {"2 - ulp", {kAllOnes, kBias}},
     {"2^-64 (half an ulp of 1)", {kOne, kBias - 64}},
+    {"1.5 * 2^-65", {0xC000000000000000, kBias - 65}},
+    {"just below 2^-64", {kAllOnes, kBias - 65}},
     {"0.1", {0xCCCCCCCCCCCCCCCD, kBias - 4}},
     {"10^17", {0xB1A2BC2EC5000000, 0x4037}},
+    {"2^63", {kOne, kBias + 63}},
+    {"2^64", {kOne, kBias + 64}},
     {"0.5", {kOne, kBias - 1}},
     {"2.5", {0xA000000000000000, kBias + 1}},
     {"-2^62 - 0.5", {0x8000000000000001, (kBias + 62) | kNegative}},
@@ -130,6 +134,19 @@ TEST(SoftFloatTest, BinaryOperationsOverEveryPairOfEdgeValues) {
         SCOPED_TRACE(std::string(a.name) + " " + operation.name + " " + b.name);
         EXPECT_EQ(describe(operation.soft(a.bits, b.bits)),
                   describe(operation.x87(a.bits, b.bits)));
+      }
+    }
+  }
+}
+
+TEST(SoftFloatTest, MultiplyThenAddOverEveryTripleOfEdgeValues) {
+  const x87::MaskedUnit unit;
+  for (const Value& a : kValues) {
+    for (const Value& b : kValues) {
+      for (const Value& c : kValues) {
+        SCOPED_TRACE(std::string(a.name) + " * " + b.name + " + " + c.name);
+        EXPECT_EQ(describe(multiply_then_add(a.bits, b.bits, c.bits)),
+                  describe(x87::multiply_then_add(a.bits, b.bits, c.bits)));
       }
     }
   }

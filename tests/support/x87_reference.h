@@ -97,6 +97,19 @@ inline Result divide(ExtendedBits a, ExtendedBits b) {
   return make_result(r, status);
 }
 
+// a * b + c as two instructions in a row, the status flags gathered over both; the sum is never
+// made when the product raises a fault that the program leaves unmasked.
+inline Result multiply_then_add(ExtendedBits a, ExtendedBits b, ExtendedBits c) {
+  constexpr std::uint8_t kTrapping = platform::soft::kFlagInvalid |
+                                     platform::soft::kFlagZeroDivide |
+                                     platform::soft::kFlagOverflow;
+  const Result product = multiply(a, b);
+  if ((product.flags & kTrapping) != 0) return product;
+  Result sum = add(ExtendedBits{product.significand, product.sign_exponent}, c);
+  sum.flags |= product.flags;
+  return sum;
+}
+
 inline Result round_to_integer(ExtendedBits a) {
   const long double x = to_long_double(a);
   long double r;
