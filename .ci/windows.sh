@@ -83,7 +83,10 @@ for build in win64:"$WINE64" win32:"$WINE32"; do
   emulator_cannot+='|FaultReportWin32|ProgramWin32|PuttingBackBeforeAnyByteIsCaught'
   if ((no_traps)); then
     echo "$dir: not run on an emulated processor:" && ctest --test-dir "$dir" -N -R "$emulator_cannot"
-    MIXCALC_NO_X87_TRAPS=1 ctest --test-dir "$dir" --output-on-failure -E "$emulator_cannot"
+    # Now and then an emulated Wine process stops for good, waiting on its server: a test that
+    # takes far beyond its usual few seconds is stopped and run again; one that fails fails thrice.
+    MIXCALC_NO_X87_TRAPS=1 ctest --test-dir "$dir" --output-on-failure -E "$emulator_cannot" \
+      --timeout 90 --repeat until-pass:3
   else
     ctest --test-dir "$dir" --output-on-failure
   fi
