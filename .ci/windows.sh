@@ -90,14 +90,11 @@ for build in win64:"$WINE64" win32:"$WINE32"; do
   else
     ctest --test-dir "$dir" --output-on-failure
   fi
-  # The tables that both systems share, and the Windows console, from the same expected texts. On
-  # an emulated processor every start of the program costs seconds, which would take this step past
-  # CI's time limit: there the tables run against the x86-64 build only, and this says so.
-  if ((no_traps)); then
-    echo "$dir: the shared end-to-end tables and the console test not run on an emulated processor"
-    continue
-  fi
+  # The tables that both systems share, and the Windows console, from the same expected texts,
+  # each test through CTest so that one hung by the emulator is run again.
+  retry=()
+  ((no_traps)) && retry=(--repeat until-pass:2)
   MIXCALC_NO_X87_TRAPS=$no_traps MIXCALC_E2E_LAUNCHER="$loader" \
-    MIXCALC_E2E_PROGRAM="$PWD/$dir/mixcalc.exe" build/tests/e2e/mixcalc_e2e_test --gtest_brief=1 \
-    --gtest_filter='DialogueTest.*:FaultReportTest.*:WineConsoleTest.*'
+    MIXCALC_E2E_PROGRAM="$PWD/$dir/mixcalc.exe" ctest --test-dir build --output-on-failure \
+    -R '^(DialogueTest|FaultReportTest|WineConsoleTest)\.' --timeout 1200 "${retry[@]}"
 done
