@@ -15,9 +15,14 @@ namespace mixcalc::platform {
 // 64-bit significand; round to nearest, ties to even.
 inline constexpr std::uint16_t kControlWord = 0x1332;
 
-// Clears the exception flags and the register stack, then loads `control_word`.
+// Clears the exception flags and the register stack, then loads `control_word`. The whole stack
+// is named as clobbered, so that the compiler keeps no value there across it (a 32-bit build
+// would otherwise load an argument before the reset and store it from an emptied register).
 inline void reset_x87(std::uint16_t control_word) {
-  asm volatile("fninit\n\tfldcw %0" : : "m"(control_word));
+  asm volatile("fninit\n\tfldcw %0"
+               :
+               : "m"(control_word)
+               : "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
 }
 
 inline std::uint16_t read_x87_control_word() {
