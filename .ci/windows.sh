@@ -83,18 +83,15 @@ for build in win64:"$WINE64" win32:"$WINE32"; do
   emulator_cannot+='|FaultReportWin32|ProgramWin32|PuttingBackBeforeAnyByteIsCaught'
   if ((no_traps)); then
     echo "$dir: not run on an emulated processor:" && ctest --test-dir "$dir" -N -R "$emulator_cannot"
-    # Now and then an emulated Wine process stops for good, waiting on its server: a test that
-    # takes far beyond its usual few seconds is stopped and run again; one that fails fails thrice.
+    # An emulated test process that fails may then wait on Wine's server for good: a bound far
+    # beyond a test's usual few seconds keeps such a failure from holding up the run.
     MIXCALC_NO_X87_TRAPS=1 ctest --test-dir "$dir" --output-on-failure -E "$emulator_cannot" \
-      --timeout 90 --repeat until-pass:3
+      --timeout 90
   else
     ctest --test-dir "$dir" --output-on-failure
   fi
-  # The tables that both systems share, and the Windows console, from the same expected texts,
-  # each test through CTest so that one hung by the emulator is run again.
-  retry=()
-  ((no_traps)) && retry=(--repeat until-pass:2)
+  # The tables that both systems share, and the Windows console, from the same expected texts.
   MIXCALC_NO_X87_TRAPS=$no_traps MIXCALC_E2E_LAUNCHER="$loader" \
     MIXCALC_E2E_PROGRAM="$PWD/$dir/mixcalc.exe" ctest --test-dir build --output-on-failure \
-    -R '^(DialogueTest|FaultReportTest|WineConsoleTest)\.' --timeout 1200 "${retry[@]}"
+    -R '^(DialogueTest|FaultReportTest|WineConsoleTest)\.' --timeout 1200
 done
