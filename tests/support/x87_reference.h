@@ -41,61 +41,24 @@ inline Result make_result(long double value, std::uint16_t status) {
 }
 
 // Each loads st(0) = a, st(1) = b and leaves the result in st(0).
-inline Result add(ExtendedBits a, ExtendedBits b) {
-  const long double x = to_long_double(a);
-  const long double y = to_long_double(b);
-  long double r;
-  std::uint16_t status;
-  asm volatile(
-      "fnclex\n\tfldt %[y]\n\tfldt %[x]\n\tfadd %%st(1), %%st\n\tfstpt %[r]\n\t"
-      "fstp %%st(0)\n\tfnstsw %[status]"
-      : [r] "=m"(r), [status] "=m"(status)
-      : [x] "m"(x), [y] "m"(y)
-      : "memory");
-  return make_result(r, status);
-}
-
-inline Result subtract(ExtendedBits a, ExtendedBits b) {
-  const long double x = to_long_double(a);
-  const long double y = to_long_double(b);
-  long double r;
-  std::uint16_t status;
-  asm volatile(
-      "fnclex\n\tfldt %[y]\n\tfldt %[x]\n\tfsub %%st(1), %%st\n\tfstpt %[r]\n\t"
-      "fstp %%st(0)\n\tfnstsw %[status]"
-      : [r] "=m"(r), [status] "=m"(status)
-      : [x] "m"(x), [y] "m"(y)
-      : "memory");
-  return make_result(r, status);
-}
-
-inline Result multiply(ExtendedBits a, ExtendedBits b) {
-  const long double x = to_long_double(a);
-  const long double y = to_long_double(b);
-  long double r;
-  std::uint16_t status;
-  asm volatile(
-      "fnclex\n\tfldt %[y]\n\tfldt %[x]\n\tfmul %%st(1), %%st\n\tfstpt %[r]\n\t"
-      "fstp %%st(0)\n\tfnstsw %[status]"
-      : [r] "=m"(r), [status] "=m"(status)
-      : [x] "m"(x), [y] "m"(y)
-      : "memory");
-  return make_result(r, status);
-}
-
-inline Result divide(ExtendedBits a, ExtendedBits b) {
-  const long double x = to_long_double(a);
-  const long double y = to_long_double(b);
-  long double r;
-  std::uint16_t status;
-  asm volatile(
-      "fnclex\n\tfldt %[y]\n\tfldt %[x]\n\tfdiv %%st(1), %%st\n\tfstpt %[r]\n\t"
-      "fstp %%st(0)\n\tfnstsw %[status]"
-      : [r] "=m"(r), [status] "=m"(status)
-      : [x] "m"(x), [y] "m"(y)
-      : "memory");
-  return make_result(r, status);
-}
+#define MIXCALC_X87_BINARY_OPERATION(name, instruction)                             \
+  inline Result name(ExtendedBits a, ExtendedBits b) {                              \
+    const long double x = to_long_double(a);                                        \
+    const long double y = to_long_double(b);                                        \
+    long double r;                                                                  \
+    std::uint16_t status;                                                           \
+    asm volatile("fnclex\n\tfldt %[y]\n\tfldt %[x]\n\t" instruction                 \
+                 " %%st(1), %%st\n\tfstpt %[r]\n\tfstp %%st(0)\n\tfnstsw %[status]" \
+                 : [r] "=m"(r), [status] "=m"(status)                               \
+                 : [x] "m"(x), [y] "m"(y)                                           \
+                 : "memory");                                                       \
+    return make_result(r, status);                                                  \
+  }
+MIXCALC_X87_BINARY_OPERATION(add, "fadd")
+MIXCALC_X87_BINARY_OPERATION(subtract, "fsub")
+MIXCALC_X87_BINARY_OPERATION(multiply, "fmul")
+MIXCALC_X87_BINARY_OPERATION(divide, "fdiv")
+#undef MIXCALC_X87_BINARY_OPERATION
 
 // a * b + c as two instructions in a row, the status flags gathered over both; the sum is never
 // made when the product raises a fault that the program leaves unmasked.
