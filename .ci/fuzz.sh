@@ -25,10 +25,15 @@ for target in "${targets[@]}"; do
   log=build-fuzz/$target.log
   limit=$seconds
   [[ $target == fuzz_soft_float ]] && limit=$soft_float_seconds
+  # A token holds at most 64 bytes and a read 128, so the reader's inputs past a few
+  # hundred bytes add little but slow each run (about 24,000 runs a second here at 512 bytes,
+  # 10,000 at libFuzzer's default of 4096).
+  options=()
+  [[ $target == fuzz_reader ]] && options=(-max_len=512)
   # The dialogue target takes the x87 traps itself; libFuzzer must not claim SIGFPE first.
   if ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
     "build-fuzz/fuzz/$target" -max_total_time="$limit" -handle_fpe=0 -print_final_stats=1 \
-      -artifact_prefix="$artifacts" "$work" "fuzz/corpus/$target" >"$log" 2>&1; then
+      "${options[@]}" -artifact_prefix="$artifacts" "$work" "fuzz/corpus/$target" >"$log" 2>&1; then
     result=clean
   else
     result=FAILED
@@ -37,6 +42,8 @@ for target in "${targets[@]}"; do
     ls -l "$artifacts"
   fi
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
-  printf '%s: %s, %s executions in %s s\n' "$target" "$result" "${runs:-?}" "$limit"
+  rate=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
+  printf '%s: %s, %s executions in %s s (%s a second)\n' "$target" "$result" "${runs:-?}" "$limit" \
+    "${rate:-?}"
 done
 exit "$status"
