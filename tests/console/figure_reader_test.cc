@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -30,7 +31,7 @@ struct GrammarCase {
   bool is_figure;
 };
 
-constexpr long double kInf = __builtin_infl();
+constexpr long double kInf = std::numeric_limits<long double>::infinity();
 
 const GrammarCase kGrammarCases[] = {
     {"20", 20, true},
