@@ -26,18 +26,26 @@ using Writes = std::vector<std::string>;
 const std::string kFirstPrompt(e2e::kFirstPrompt);
 const std::string kSecondPrompt(e2e::kSecondPrompt);
 
-class MixingDialogueTest : public ::testing::Test {
- protected:
-  void SetUp() override {
+// A fresh platform, streams and status for one run, and the run's set-up undone after it.
+class FreshRun {
+ public:
+  FreshRun() {
     testing::reset_scripted_platform();
     console::take_io_status();
     console::standard_input() = console::InputStream{};
     console::standard_output() = console::OutputStream{};
   }
-  void TearDown() override {
+  ~FreshRun() {
     errors::tear_down_error_handling();
     testing::restore_float_unit();
   }
+  FreshRun(const FreshRun&) = delete;
+  FreshRun& operator=(const FreshRun&) = delete;
+};
+
+class MixingDialogueTest : public ::testing::Test {
+ protected:
+  FreshRun fresh_run_;
 
   // Runs the program on `input`; returns its exit code.
   int run(const std::string& input) {
@@ -134,10 +142,12 @@ TEST_F(MixingDialogueTest, EachStatementIsCheckedAtItsOwnPlace) {
       {"last line skip", DeviceKind::kCharacter, {{"2 20\n3 70\n"}, {"", 5}}, {}},
       {"final flush", DeviceKind::kDisk, {{whole_input}}, {28}},
   };
+  // The property lies across the rows (no two places alike), so they run in one test, each on a
+  // fresh state of its own.
   std::vector<std::string> places;
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.name);
-    SetUp();
+    const FreshRun fresh_run;
     scripted_platform().output_kind = row.output_kind;
     scripted_platform().output_write_errors = row.write_errors;
     scripted_platform().reads = row.reads;
@@ -157,7 +167,6 @@ TEST_F(MixingDialogueTest, EachStatementIsCheckedAtItsOwnPlace) {
       EXPECT_NE(place, places[i]) << "reported at the place of " << kRows[i].name;
     }
     places.push_back(place);
-    TearDown();
   }
 }
 
