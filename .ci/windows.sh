@@ -79,7 +79,8 @@ for build in win64:"$WINE64" win32:"$WINE32"; do
   # start the program as a Windows child process hang on its pipes or crash the emulator, and the
   # death test of a release build (skipped there anyway) ends with a Wine client error: those tests
   # are listed and left out there; the shared tables below run that program instead.
-  emulator_cannot='HandlerGetsTheSystemRecord|StackOverflow|AfterRemovalFaultsNoLongerReachTheHandler'
+  emulator_cannot='HandlerGetsTheSystemRecord|StackOverflowLeavesTheHandlerRoomToReport'
+  emulator_cannot+='|AfterRemovalFaultsNoLongerReachTheHandler'
   emulator_cannot+='|FaultReportWin32|ProgramWin32|PuttingBackBeforeAnyByteIsCaught'
   if ((no_traps)); then
     echo "$dir: not run on an emulated processor:" && ctest --test-dir "$dir" -N -R "$emulator_cannot"
