@@ -25,9 +25,8 @@ for target in "${targets[@]}"; do
   log=build-fuzz/$target.log
   limit=$seconds
   [[ $target == fuzz_soft_float ]] && limit=$soft_float_seconds
-  # A token holds at most 64 bytes and a read 128, so the reader's inputs past a few hundred
-  # bytes add little but slow each run (60-second runs from the seeds here: 23,000 to 34,000 a
-  # second at 512 bytes, about 17,000 at libFuzzer's default of 4096).
+  # A token holds at most 64 bytes and a read 128: the reader's longer inputs add little but
+  # slow each run (rates in fuzz/README.md).
   options=()
   [[ $target == fuzz_reader ]] && options=(-max_len=512)
   # The dialogue target takes the x87 traps itself; libFuzzer must not claim SIGFPE first.

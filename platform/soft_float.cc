@@ -7,27 +7,8 @@
 namespace mixcalc::platform::soft {
 namespace {
 
-using parts::infinity;
-using parts::invalid;
-using parts::is_nan;
-using parts::is_negative;
-using parts::kBias;
-using parts::Kind;
-using parts::kind_of;
-using parts::kMaxExponent;
-using parts::kQuietBit;
-using parts::make;
-using parts::sign_bit;
-using parts::unpack;
-using parts::Unpacked;
-using parts::zero;
-using Wide = unsigned __int128;
-
-int leading_zeros(Wide value) {
-  const auto high = static_cast<std::uint64_t>(value >> 64);
-  return high != 0 ? std::countl_zero(high)
-                   : 64 + std::countl_zero(static_cast<std::uint64_t>(value));
-}
+using fast::leading_zeros;
+using fast::Wide;
 
 // Rounds significand * 2^(exponent - bias - 127) (bit 127 set; `sticky`: non-zero bits lie
 // below) to the extended format: a denormal when below the normal range, infinity beyond it.

@@ -8,18 +8,6 @@
 namespace mixcalc::platform::soft {
 namespace {
 
-using parts::infinity;
-using parts::is_negative;
-using parts::kBias;
-using parts::Kind;
-using parts::kind_of;
-using parts::kMaxExponent;
-using parts::kQuietBit;
-using parts::sign_bit;
-using parts::unpack;
-using parts::Unpacked;
-using parts::zero;
-
 constexpr std::uint64_t kDoubleFractionMask = (std::uint64_t{1} << 52) - 1;
 constexpr std::uint64_t kDoubleQuietBit = std::uint64_t{1} << 51;
 constexpr std::uint64_t kDoubleIndefinite = 0xFFF8000000000000;

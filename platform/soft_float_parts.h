@@ -8,7 +8,7 @@
 
 #include "platform/soft_float.h"
 
-namespace mixcalc::platform::soft::parts {
+namespace mixcalc::platform::soft {
 
 inline constexpr std::int32_t kBias = kExtendedExponentBias;
 inline constexpr std::int32_t kMaxExponent = kExtendedExponentMask;
@@ -58,6 +58,6 @@ inline Unpacked unpack(ExtendedBits a) {
   return Unpacked{is_negative(a), exponent - shift, a.significand << shift};
 }
 
-}  // namespace mixcalc::platform::soft::parts
+}  // namespace mixcalc::platform::soft
 
 #endif  // MIXCALC_PLATFORM_SOFT_FLOAT_PARTS_H_
