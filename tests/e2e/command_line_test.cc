@@ -7,10 +7,13 @@
 
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "expected_texts.h"
+#include "program_under_test.h"
 #include "run_program.h"
+#include "tests/support/row_name.h"
 
 namespace mixcalc::e2e {
 namespace {
@@ -26,41 +29,59 @@ Setup with_arguments(std::vector<std::string> arguments, Output output = Output:
   return setup;
 }
 
+// The Linux program's own options; a Windows build is put through the same in tests/win32/.
+using CommandLineTest = LinuxProgramTest;
+
 struct Answered {
   const char* name;
   std::vector<std::string> arguments;
   std::string_view output;
 };
 
-TEST(CommandLineTest, HelpAndVersionAreAnsweredWithoutTheDialogue) {
-  const Answered kRuns[] = {
-      {"help", {"--help"}, dialogue::kHelpText},
-      {"version", {"--version"}, kVersionText},
-      {"help after ignored arguments", {"2", "20", "--help"}, dialogue::kHelpText},
-      {"the first of the two", {"--version", "--help"}, kVersionText},
-  };
-  for (const Answered& row : kRuns) {
-    SCOPED_TRACE(row.name);
-    const Outcome outcome = run(with_arguments(row.arguments));
-    ASSERT_TRUE(exited_with(outcome, 0));
-    EXPECT_TRUE(same_bytes(outcome.output, row.output));
-    EXPECT_TRUE(same_bytes(outcome.error, ""));
-  }
+const Answered kAnswered[] = {
+    {"help", {"--help"}, dialogue::kHelpText},
+    {"version", {"--version"}, kVersionText},
+    {"help after ignored arguments", {"2", "20", "--help"}, dialogue::kHelpText},
+    {"the first of the two", {"--version", "--help"}, kVersionText},
+};
+
+class AnsweredTest : public CommandLineTest, public ::testing::WithParamInterface<Answered> {};
+
+TEST_P(AnsweredTest, WithoutTheDialogue) {
+  const Answered& row = GetParam();
+  const Outcome outcome = run(with_arguments(row.arguments));
+  ASSERT_TRUE(exited_with(outcome, 0));
+  EXPECT_TRUE(same_bytes(outcome.output, row.output));
+  EXPECT_TRUE(same_bytes(outcome.error, ""));
 }
 
-TEST(CommandLineTest, EveryOtherArgumentIsIgnored) {
-  const std::vector<std::string> kArgumentLists[] = {
-      {"-h"}, {"--verbose", "input.txt"}, {"--helpme", "--versions", "-V"}, {"--", "--help"}, {""},
-  };
-  const std::string expected = both_prompts() + answer_line("5.00", "50.00");
-  for (const std::vector<std::string>& arguments : kArgumentLists) {
-    SCOPED_TRACE(escaped(arguments.front()));
-    const Outcome outcome = run(with_arguments(arguments));
-    ASSERT_TRUE(exited_with(outcome, 0));
-    EXPECT_TRUE(same_bytes(outcome.output, expected));
-    EXPECT_TRUE(same_bytes(outcome.error, ""));
-  }
+INSTANTIATE_TEST_SUITE_P(HelpAndVersion, AnsweredTest, ::testing::ValuesIn(kAnswered),
+                         testing::RowName());
+
+struct Ignored {
+  const char* name;
+  std::vector<std::string> arguments;
+};
+
+const Ignored kIgnored[] = {
+    {"a short option", {"-h"}},
+    {"an option and a file name", {"--verbose", "input.txt"}},
+    {"options that only begin like ours", {"--helpme", "--versions", "-V"}},
+    {"help after the end of options", {"--", "--help"}},
+    {"an empty argument", {""}},
+};
+
+class IgnoredTest : public CommandLineTest, public ::testing::WithParamInterface<Ignored> {};
+
+TEST_P(IgnoredTest, RunsTheDialogue) {
+  const Outcome outcome = run(with_arguments(GetParam().arguments));
+  ASSERT_TRUE(exited_with(outcome, 0));
+  EXPECT_TRUE(same_bytes(outcome.output, both_prompts() + answer_line("5.00", "50.00")));
+  EXPECT_TRUE(same_bytes(outcome.error, ""));
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryOtherArgument, IgnoredTest, ::testing::ValuesIn(kIgnored),
+                         testing::RowName());
 
 struct FailedAnswer {
   const char* name;
@@ -69,38 +90,51 @@ struct FailedAnswer {
   std::string_view error;
 };
 
-TEST(CommandLineTest, AnAnswerThatCannotBeWrittenIsToldAndExitsWithOne) {
-  const FailedAnswer kRuns[] = {
-      {"full device", Output::kDevFull, {}, "mixcalc: write error: No space left on device\n"},
-      {"closed output", Output::kClosed, {}, "mixcalc: write error: Bad file descriptor\n"},
-      {"reader gone, SIGPIPE blocked",
-       Output::kGoneReader,
-       {SIGPIPE},
-       "mixcalc: write error: Broken pipe\n"},
-  };
-  for (const FailedAnswer& row : kRuns) {
-    for (const char* option : {"--help", "--version"}) {
-      SCOPED_TRACE(std::string(row.name) + " " + option);
-      e2e::Setup setup = with_arguments({option}, row.output);
-      setup.spawn.blocked_signals = row.blocked_signals;
-      const Outcome outcome = run(std::move(setup));
-      ASSERT_TRUE(exited_with(outcome, 1));
-      EXPECT_TRUE(same_bytes(outcome.error, row.error));
-    }
-  }
+const FailedAnswer kFailedAnswers[] = {
+    {"full device", Output::kDevFull, {}, "mixcalc: write error: No space left on device\n"},
+    {"closed output", Output::kClosed, {}, "mixcalc: write error: Bad file descriptor\n"},
+    {"reader gone, SIGPIPE blocked",
+     Output::kGoneReader,
+     {SIGPIPE},
+     "mixcalc: write error: Broken pipe\n"},
+};
+
+struct Option {
+  const char* name;
+};
+constexpr Option kOptions[] = {{"--help"}, {"--version"}};
+
+class FailedAnswerTest : public CommandLineTest,
+                         public ::testing::WithParamInterface<std::tuple<FailedAnswer, Option>> {};
+
+TEST_P(FailedAnswerTest, IsToldAndExitsWithOne) {
+  const auto& [row, option] = GetParam();
+  e2e::Setup setup = with_arguments({option.name}, row.output);
+  setup.spawn.blocked_signals = row.blocked_signals;
+  const Outcome outcome = run(std::move(setup));
+  ASSERT_TRUE(exited_with(outcome, 1));
+  EXPECT_TRUE(same_bytes(outcome.error, row.error));
 }
+
+INSTANTIATE_TEST_SUITE_P(AnAnswerThatCannotBeWritten, FailedAnswerTest,
+                         ::testing::Combine(::testing::ValuesIn(kFailedAnswers),
+                                            ::testing::ValuesIn(kOptions)),
+                         testing::PairName());
 
 // Before the dialogue nothing is changed about SIGPIPE: a reader that has gone ends the answer
 // the way it ends any console tool's output.
-TEST(CommandLineTest, AReaderThatHasGoneEndsTheAnswerBySigpipe) {
-  for (const char* option : {"--help", "--version"}) {
-    SCOPED_TRACE(option);
-    const Outcome outcome = run(with_arguments({option}, Output::kGoneReader));
-    EXPECT_EQ(outcome.end, Outcome::End::kKilledBySignal) << outcome.describe();
-    EXPECT_EQ(outcome.status, SIGPIPE);
-    EXPECT_TRUE(same_bytes(outcome.error, ""));
-  }
+class OptionToGoneReaderTest : public CommandLineTest,
+                               public ::testing::WithParamInterface<Option> {};
+
+TEST_P(OptionToGoneReaderTest, EndsTheAnswerBySigpipe) {
+  const Outcome outcome = run(with_arguments({GetParam().name}, Output::kGoneReader));
+  EXPECT_EQ(outcome.end, Outcome::End::kKilledBySignal) << outcome.describe();
+  EXPECT_EQ(outcome.status, SIGPIPE);
+  EXPECT_TRUE(same_bytes(outcome.error, ""));
 }
+
+INSTANTIATE_TEST_SUITE_P(AReaderThatHasGone, OptionToGoneReaderTest, ::testing::ValuesIn(kOptions),
+                         testing::RowName());
 
 }  // namespace
 }  // namespace mixcalc::e2e

@@ -5,11 +5,13 @@
 
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "expected_texts.h"
 #include "program_under_test.h"
 #include "run_program.h"
+#include "tests/support/row_name.h"
 
 namespace mixcalc::e2e {
 namespace {
@@ -90,19 +92,26 @@ constexpr Plumbing kPlumbings[] = {
     {"pipe to file", Input::kPipe, Output::kFile},
 };
 
-TEST(DialogueTest, NormalRunsWriteBothPromptsAndTheAnswer) {
-  for (const NormalRun& row : normal_runs()) {
-    for (const Plumbing& plumbing : kPlumbings) {
-      SCOPED_TRACE(std::string(row.name) + ", " + plumbing.name);
-      Outcome outcome =
-          run({.input = plumbing.input, .input_bytes = row.input, .output = plumbing.output});
-      EXPECT_TRUE(exited_with(outcome, 0));
-      EXPECT_TRUE(
-          same_bytes(outcome.output, both_prompts() + answer_line(row.volume, row.temperature)));
-      EXPECT_TRUE(same_bytes(outcome.error, ""));
-    }
+class NormalRunTest : public ::testing::TestWithParam<std::tuple<NormalRun, Plumbing>> {};
+
+TEST_P(NormalRunTest, WritesBothPromptsAndTheAnswer) {
+  const auto& [row, plumbing] = GetParam();
+  if (std::string_view(plumbing.name) != kPlumbings[0].name &&
+      !program_under_test().every_plumbing) {
+    GTEST_SKIP() << kPlumbingRanElsewhere;
   }
+  Outcome outcome =
+      run({.input = plumbing.input, .input_bytes = row.input, .output = plumbing.output});
+  EXPECT_TRUE(exited_with(outcome, 0));
+  EXPECT_TRUE(
+      same_bytes(outcome.output, both_prompts() + answer_line(row.volume, row.temperature)));
+  EXPECT_TRUE(same_bytes(outcome.error, ""));
 }
+
+INSTANTIATE_TEST_SUITE_P(Dialogue, NormalRunTest,
+                         ::testing::Combine(::testing::ValuesIn(normal_runs()),
+                                            ::testing::ValuesIn(kPlumbings)),
+                         testing::PairName());
 
 bool have_locale(const char* name) {
   const locale_t locale = ::newlocale(LC_ALL_MASK, name, nullptr);

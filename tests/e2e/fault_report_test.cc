@@ -2,14 +2,15 @@
 // code 1.
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "expected_texts.h"
 #include "program_under_test.h"
 #include "run_program.h"
+#include "tests/support/row_name.h"
 
 namespace mixcalc::e2e {
 namespace {
@@ -20,6 +21,7 @@ constexpr std::string_view kInvalidNumericInput = "Invalid numeric input.";
 constexpr std::string_view kDivisionByZero = "Floating point division by zero.";
 constexpr std::string_view kInvalidOperation = "Invalid floating point operation.";
 constexpr std::string_view kOverflow = "Floating point overflow.";
+constexpr const char* kNoX87Exceptions = "no x87 exceptions under the launcher";
 
 enum class Written { kFirstPrompt, kBothPrompts };
 
@@ -85,58 +87,63 @@ const std::vector<FaultRun>& fault_runs() {
   return kRuns;
 }
 
-// Rows whose report cannot be shown under this launcher are named, so that none is left out in
-// silence.
-bool skipped(const FaultRun& row) {
-  if (can_show(row.error_class)) return false;
-  std::cerr << "not run (no x87 exceptions under the launcher): " << row.name << "\n";
-  return true;
-}
-
 std::string written_text(Written written) {
   return written == Written::kFirstPrompt ? std::string(kFirstPrompt) : both_prompts();
 }
 
 // From a file and from a pipe, into a pipe and into a file: the file case also shows that the
 // report flushes what was pending and nothing more.
-TEST(FaultReportTest, BadFiguresAndArithmeticFaults) {
-  constexpr Plumbing kPlumbings[] = {
-      {"file to pipe", Input::kFile, Output::kPipe},
-      {"file to file", Input::kFile, Output::kFile},
-      {"pipe to pipe", Input::kPipe, Output::kPipe},
-  };
-  for (const FaultRun& row : fault_runs()) {
-    if (skipped(row)) continue;
-    for (const Plumbing& plumbing : kPlumbings) {
-      SCOPED_TRACE(std::string(row.name) + ", " + plumbing.name);
-      Outcome outcome =
-          run({.input = plumbing.input, .input_bytes = row.input, .output = plumbing.output});
-      EXPECT_TRUE(exited_with(outcome, 1));
-      EXPECT_TRUE(same_bytes(outcome.output, written_text(row.written)));
-      EXPECT_TRUE(is_report(outcome.error, row.error_class, row.message_line));
-    }
+constexpr Plumbing kPlumbings[] = {
+    {"file to pipe", Input::kFile, Output::kPipe},
+    {"file to file", Input::kFile, Output::kFile},
+    {"pipe to pipe", Input::kPipe, Output::kPipe},
+};
+
+class FaultRunTest : public ::testing::TestWithParam<std::tuple<FaultRun, Plumbing>> {};
+
+TEST_P(FaultRunTest, WritesTheReportAndExitsWithOne) {
+  const auto& [row, plumbing] = GetParam();
+  if (!can_show(row.error_class)) GTEST_SKIP() << kNoX87Exceptions;
+  if (std::string_view(plumbing.name) != kPlumbings[0].name &&
+      !program_under_test().every_plumbing) {
+    GTEST_SKIP() << kPlumbingRanElsewhere;
   }
+  Outcome outcome =
+      run({.input = plumbing.input, .input_bytes = row.input, .output = plumbing.output});
+  EXPECT_TRUE(exited_with(outcome, 1));
+  EXPECT_TRUE(same_bytes(outcome.output, written_text(row.written)));
+  EXPECT_TRUE(is_report(outcome.error, row.error_class, row.message_line));
 }
+
+INSTANTIATE_TEST_SUITE_P(BadFiguresAndArithmeticFaults, FaultRunTest,
+                         ::testing::Combine(::testing::ValuesIn(fault_runs()),
+                                            ::testing::ValuesIn(kPlumbings)),
+                         testing::PairName());
 
 // The same faults with the input pipe left open: each is reported as soon as the statement that
 // meets it is over, without waiting for input that never comes.
-TEST(FaultReportTest, ReportedWithoutWaitingForMoreInput) {
-  for (const FaultRun& row : fault_runs()) {
-    if (row.needs_end_of_input || skipped(row)) continue;
-    SCOPED_TRACE(row.name);
-    Program program({.input = Input::kPipe});
-    program.type(row.input);
-    Outcome outcome = program.finish();
-    EXPECT_TRUE(exited_with(outcome, 1));
-    EXPECT_TRUE(same_bytes(outcome.output, written_text(row.written)));
-    EXPECT_TRUE(is_report(outcome.error, row.error_class, row.message_line));
-  }
+class OpenInputFaultTest : public ::testing::TestWithParam<FaultRun> {};
+
+TEST_P(OpenInputFaultTest, IsReportedWithoutWaitingForMoreInput) {
+  const FaultRun& row = GetParam();
+  if (row.needs_end_of_input) GTEST_SKIP() << "the fault comes only once the input has ended";
+  if (!can_show(row.error_class)) GTEST_SKIP() << kNoX87Exceptions;
+  if (!program_under_test().every_plumbing) GTEST_SKIP() << kPlumbingRanElsewhere;
+  Program program({.input = Input::kPipe});
+  program.type(row.input);
+  Outcome outcome = program.finish();
+  EXPECT_TRUE(exited_with(outcome, 1));
+  EXPECT_TRUE(same_bytes(outcome.output, written_text(row.written)));
+  EXPECT_TRUE(is_report(outcome.error, row.error_class, row.message_line));
 }
+
+INSTANTIATE_TEST_SUITE_P(BadFiguresAndArithmeticFaults, OpenInputFaultTest,
+                         ::testing::ValuesIn(fault_runs()), testing::RowName());
 
 // A figure too large for a double ends the run when it is stored, before the second figure of
 // its statement is read.
 TEST(FaultReportTest, OverflowingFigureAloneOnItsLine) {
-  if (!can_show("EOverflow")) GTEST_SKIP() << "no x87 exceptions under the launcher";
+  if (!can_show("EOverflow")) GTEST_SKIP() << kNoX87Exceptions;
   Program program({.input = Input::kPipe});
   program.type("1e400\r\n");
   Outcome outcome = program.finish();
@@ -170,85 +177,93 @@ struct HandleFault {
 
 // Standard handles that are missing, unreadable or unwritable. The input pipe, where there is
 // one, is never closed: these faults must not wait for input.
-TEST(FaultReportTest, StandardHandlesThatFail) {
+const HandleFault kHandleFaults[] = {
+    {"standard output closed",
+     {.input = Input::kPipe, .output = Output::kClosed},
+     "",
+     "",
+     "I/O error 105."},
+    {"standard input closed",
+     {.input = Input::kClosed},
+     "",
+     std::string(kFirstPrompt),
+     "I/O error 104."},
+    {"standard input closed, output to a file",
+     {.input = Input::kClosed, .output = Output::kFile},
+     "",
+     std::string(kFirstPrompt),
+     "I/O error 104."},
+    {"standard input a directory",
+     {.input = Input::kDirectory},
+     "",
+     std::string(kFirstPrompt),
+     "I/O error 21."},  // EISDIR
+    {"standard output /dev/full",
+     {.input = Input::kPipe, .output = Output::kDevFull},
+     "",
+     "",
+     "I/O error 28."},  // ENOSPC
+    // The flush before the report fails, so the report is about that flush, not the first fault.
+    {"reader gone, then a bad figure",
+     {.input = Input::kPipe, .output = Output::kGoneReader},
+     "1,5 20\r\n",
+     "",
+     "I/O error 32."},  // EPIPE
+    {"reader gone, then a division by zero",
+     {.input = Input::kPipe, .output = Output::kGoneReader},
+     "1 10\r\n-1 20\r\n",
+     "",
+     "I/O error 32."},
+};
+class HandleFaultTest : public ::testing::TestWithParam<HandleFault> {};
+
+TEST_P(HandleFaultTest, IsReportedAsAnIoError) {
+  const HandleFault& row = GetParam();
   if (program_under_test().windows) GTEST_SKIP() << kLinuxHandles;
-  const HandleFault kFaults[] = {
-      {"standard output closed",
-       {.input = Input::kPipe, .output = Output::kClosed},
-       "",
-       "",
-       "I/O error 105."},
-      {"standard input closed",
-       {.input = Input::kClosed},
-       "",
-       std::string(kFirstPrompt),
-       "I/O error 104."},
-      {"standard input closed, output to a file",
-       {.input = Input::kClosed, .output = Output::kFile},
-       "",
-       std::string(kFirstPrompt),
-       "I/O error 104."},
-      {"standard input a directory",
-       {.input = Input::kDirectory},
-       "",
-       std::string(kFirstPrompt),
-       "I/O error 21."},  // EISDIR
-      {"standard output /dev/full",
-       {.input = Input::kPipe, .output = Output::kDevFull},
-       "",
-       "",
-       "I/O error 28."},  // ENOSPC
-      // The flush before the report fails, so the report is about that flush, not the first fault.
-      {"reader gone, then a bad figure",
-       {.input = Input::kPipe, .output = Output::kGoneReader},
-       "1,5 20\r\n",
-       "",
-       "I/O error 32."},  // EPIPE
-      {"reader gone, then a division by zero",
-       {.input = Input::kPipe, .output = Output::kGoneReader},
-       "1 10\r\n-1 20\r\n",
-       "",
-       "I/O error 32."},
-  };
-  for (const HandleFault& row : kFaults) {
-    SCOPED_TRACE(row.name);
-    Program program(row.setup);
-    if (!row.typed.empty()) program.type(row.typed);
-    Outcome outcome = program.finish();
-    EXPECT_TRUE(exited_with(outcome, 1));
-    EXPECT_TRUE(same_bytes(outcome.output, row.expected_output));
-    EXPECT_TRUE(is_report(outcome.error, "EInOutError", row.message_line));
-  }
+  Program program(row.setup);
+  if (!row.typed.empty()) program.type(row.typed);
+  Outcome outcome = program.finish();
+  EXPECT_TRUE(exited_with(outcome, 1));
+  EXPECT_TRUE(same_bytes(outcome.output, row.expected_output));
+  EXPECT_TRUE(is_report(outcome.error, "EInOutError", row.message_line));
 }
+
+INSTANTIATE_TEST_SUITE_P(StandardHandles, HandleFaultTest, ::testing::ValuesIn(kHandleFaults),
+                         testing::RowName());
 
 // Without standard error the report is lost, but the exit codes stay as they are.
-TEST(FaultReportTest, StandardErrorClosed) {
+struct ClosedErrorRun {
+  const char* name;
+  std::string input;
+  Output output;
+  int exit_code;
+  std::string expected_output;
+};
+
+const ClosedErrorRun kClosedErrorRuns[] = {
+    {"bad figure", "1,5 20\r\n", Output::kPipe, 1, std::string(kFirstPrompt)},
+    {"division by zero", "1 10\r\n-1 20\r\n\r\n", Output::kPipe, 1, both_prompts()},
+    {"standard output closed too", "2 20\r\n3 70\r\n\r\n", Output::kClosed, 1, ""},
+    {"normal run", "2 20\r\n3 70\r\n\r\n", Output::kPipe, 0,
+     both_prompts() + answer_line("5.00", "50.00")},
+};
+
+class ClosedErrorTest : public ::testing::TestWithParam<ClosedErrorRun> {};
+
+TEST_P(ClosedErrorTest, KeepsTheExitCode) {
+  const ClosedErrorRun& row = GetParam();
   if (program_under_test().windows) GTEST_SKIP() << kLinuxHandles;
-  struct Row {
-    const char* name;
-    std::string input;
-    Output output;
-    int exit_code;
-    std::string expected_output;
-  };
-  const Row kRows[] = {
-      {"bad figure", "1,5 20\r\n", Output::kPipe, 1, std::string(kFirstPrompt)},
-      {"division by zero", "1 10\r\n-1 20\r\n\r\n", Output::kPipe, 1, both_prompts()},
-      {"standard output closed too", "2 20\r\n3 70\r\n\r\n", Output::kClosed, 1, ""},
-      {"normal run", "2 20\r\n3 70\r\n\r\n", Output::kPipe, 0,
-       both_prompts() + answer_line("5.00", "50.00")},
-  };
-  for (const Row& row : kRows) {
-    SCOPED_TRACE(row.name);
-    Outcome outcome =
-        run({.input_bytes = row.input, .output = row.output, .error = ErrorOutput::kClosed});
-    EXPECT_TRUE(exited_with(outcome, row.exit_code));
-    EXPECT_TRUE(same_bytes(outcome.output, row.expected_output));
-  }
+  Outcome outcome =
+      run({.input_bytes = row.input, .output = row.output, .error = ErrorOutput::kClosed});
+  EXPECT_TRUE(exited_with(outcome, row.exit_code));
+  EXPECT_TRUE(same_bytes(outcome.output, row.expected_output));
 }
 
+INSTANTIATE_TEST_SUITE_P(StandardErrorClosed, ClosedErrorTest,
+                         ::testing::ValuesIn(kClosedErrorRuns), testing::RowName());
+
 TEST(FaultReportTest, DevNullAsInputIsAnEmptyInput) {
-  if (!can_show("EInvalidOp")) GTEST_SKIP() << "no x87 exceptions under the launcher";
+  if (!can_show("EInvalidOp")) GTEST_SKIP() << kNoX87Exceptions;
   Outcome outcome = run({.input = Input::kDevNull});
   EXPECT_TRUE(exited_with(outcome, 1));
   EXPECT_TRUE(same_bytes(outcome.output, both_prompts()));

@@ -4,11 +4,14 @@
 #include <sys/resource.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "expected_texts.h"
 #include "program_copy.h"
+#include "program_under_test.h"
 #include "run_program.h"
+#include "tests/support/row_name.h"
 
 namespace mixcalc::e2e {
 namespace {
@@ -26,91 +29,120 @@ const std::vector<int> kFaultSignals = {SIGFPE, SIGSEGV, SIGBUS, SIGILL};
                                        << " to end the run, but the program " << outcome.describe();
 }
 
+using HostileConditionsTest = LinuxProgramTest;
+
 // A write that reaches the limit fails with EFBIG like any other failed write: the bytes that fit
 // are in the file, and the report follows with exit code 1.
-TEST(HostileConditionsTest, AFileSizeLimitFailsTheWriteInsteadOfEndingTheRun) {
+struct SizeLimitRun {
+  const char* name;
+  std::string input;
+  rlim_t limit;
+  std::size_t written;  // bytes of the whole run's output that fit
+};
+
+const SizeLimitRun kSizeLimitRuns[] = {
+    {"no room at all", kRun, 0, 0},
+    {"room for part of the output", kRun, 100, 100},
+    // The flush before the report of the bad figure fails, and the report is about that flush.
+    {"a bad figure, then a failing flush", "1,5 20\r\n", 0, 0},
+};
+
+class SizeLimitTest : public HostileConditionsTest,
+                      public ::testing::WithParamInterface<SizeLimitRun> {};
+
+TEST_P(SizeLimitTest, FailsTheWriteInsteadOfEndingTheRun) {
+  const SizeLimitRun& row = GetParam();
   const std::string whole_run = both_prompts() + answer_line("5.00", "50.00");
-  struct Row {
-    const char* name;
-    std::string input;
-    rlim_t limit;
-    std::string expected_output;
-  };
-  const Row kRows[] = {
-      {"no room at all", kRun, 0, ""},
-      {"room for part of the output", kRun, 100, whole_run.substr(0, 100)},
-      // The flush before the report of the bad figure fails, and the report is about that flush.
-      {"a bad figure, then a failing flush", "1,5 20\r\n", 0, ""},
-  };
-  for (const Row& row : kRows) {
-    SCOPED_TRACE(row.name);
-    Outcome outcome = run({.input_bytes = row.input,
-                           .output = Output::kFile,
-                           .spawn = {.limits = {{RLIMIT_FSIZE, row.limit}}}});
-    EXPECT_TRUE(exited_with(outcome, 1));
-    EXPECT_TRUE(same_bytes(outcome.output, row.expected_output));
-    EXPECT_TRUE(is_report(outcome.error, "EInOutError", kFileTooLarge));
-  }
+  Outcome outcome = run({.input_bytes = row.input,
+                         .output = Output::kFile,
+                         .spawn = {.limits = {{RLIMIT_FSIZE, row.limit}}}});
+  EXPECT_TRUE(exited_with(outcome, 1));
+  EXPECT_TRUE(same_bytes(outcome.output, whole_run.substr(0, row.written)));
+  EXPECT_TRUE(is_report(outcome.error, "EInOutError", kFileTooLarge));
 }
+
+INSTANTIATE_TEST_SUITE_P(AFileSizeLimit, SizeLimitTest, ::testing::ValuesIn(kSizeLimitRuns),
+                         testing::RowName());
 
 // A parent may start the program with fault signals blocked; the arithmetic faults are still
 // reported, after the same output as in any other run.
-TEST(HostileConditionsTest, FaultSignalsBlockedByTheParentStillReachTheHandler) {
-  struct Row {
-    const char* name;
-    std::vector<int> blocked;
-    std::string input;
-    std::string expected_output;
-    std::string_view error_class;
-    std::string_view message_line;
-  };
-  const Row kRows[] = {
-      {"SIGFPE blocked, all figures zero",
-       {SIGFPE},
-       "0 0\r\n0 0\r\n\r\n",
-       both_prompts(),
-       "EInvalidOp",
-       "Invalid floating point operation."},
-      {"all fault signals blocked, a first figure too large", kFaultSignals, "1e400 20\r\n",
-       std::string(kFirstPrompt), "EOverflow", "Floating point overflow."},
-      {"all fault signals blocked, opposite volumes", kFaultSignals, "1 10\r\n-1 20\r\n\r\n",
-       both_prompts(), "EZeroDivide", "Floating point division by zero."},
-  };
-  for (const Row& row : kRows) {
-    SCOPED_TRACE(row.name);
-    Outcome outcome = run({.input_bytes = row.input, .spawn = {.blocked_signals = row.blocked}});
-    EXPECT_TRUE(exited_with(outcome, 1));
-    EXPECT_TRUE(same_bytes(outcome.output, row.expected_output));
-    EXPECT_TRUE(is_report(outcome.error, row.error_class, row.message_line));
-  }
+struct BlockedSignalsRun {
+  const char* name;
+  std::vector<int> blocked;
+  std::string input;
+  bool both_prompts_written;
+  std::string_view error_class;
+  std::string_view message_line;
+};
+
+const BlockedSignalsRun kBlockedSignalsRuns[] = {
+    {"SIGFPE blocked, all figures zero",
+     {SIGFPE},
+     "0 0\r\n0 0\r\n\r\n",
+     true,
+     "EInvalidOp",
+     "Invalid floating point operation."},
+    {"all fault signals blocked, a first figure too large", kFaultSignals, "1e400 20\r\n", false,
+     "EOverflow", "Floating point overflow."},
+    {"all fault signals blocked, opposite volumes", kFaultSignals, "1 10\r\n-1 20\r\n\r\n", true,
+     "EZeroDivide", "Floating point division by zero."},
+};
+
+class BlockedSignalsTest : public HostileConditionsTest,
+                           public ::testing::WithParamInterface<BlockedSignalsRun> {};
+
+TEST_P(BlockedSignalsTest, StillReachTheHandler) {
+  const BlockedSignalsRun& row = GetParam();
+  Outcome outcome = run({.input_bytes = row.input, .spawn = {.blocked_signals = row.blocked}});
+  EXPECT_TRUE(exited_with(outcome, 1));
+  EXPECT_TRUE(same_bytes(outcome.output,
+                         row.both_prompts_written ? both_prompts() : std::string(kFirstPrompt)));
+  EXPECT_TRUE(is_report(outcome.error, row.error_class, row.message_line));
 }
+
+INSTANTIATE_TEST_SUITE_P(FaultSignalsBlockedByTheParent, BlockedSignalsTest,
+                         ::testing::ValuesIn(kBlockedSignalsRuns), testing::RowName());
 
 // A fault signal that another process sends is no fault of the program: it ends the run as the
 // signal's default action does, with no report of a fault that never happened.
-TEST(HostileConditionsTest, FaultSignalsSentFromOutsideTakeTheirDefaultAction) {
-  struct SenderRow {
-    const char* name;
-    Program::Sender sender;
-  };
-  constexpr SenderRow kSenders[] = {
-      {"kill", Program::Sender::kKill},
-      {"sigqueue", Program::Sender::kQueue},
-      {"tgkill", Program::Sender::kThreadKill},
-  };
-  for (int signal : kFaultSignals) {
-    for (const SenderRow& sender : kSenders) {
-      SCOPED_TRACE(std::string(sender.name) + " " + ::sigabbrev_np(signal));
-      // No core file: the default action of these signals would write one.
-      Program program({.input = Input::kPipe, .spawn = {.limits = {{RLIMIT_CORE, 0}}}});
-      program.type("2 20\r\n");
-      ASSERT_TRUE(program.wait_until_reading());
-      ASSERT_TRUE(program.send_signal(signal, sender.sender));
-      Outcome outcome = program.finish();
-      EXPECT_TRUE(killed_by(outcome, signal));
-      EXPECT_TRUE(same_bytes(outcome.error, ""));
-    }
-  }
+struct FaultSignal {
+  const char* name;
+  int signal;
+};
+
+constexpr FaultSignal kSentSignals[] = {
+    {"SIGFPE", SIGFPE}, {"SIGSEGV", SIGSEGV}, {"SIGBUS", SIGBUS}, {"SIGILL", SIGILL}};
+
+struct Sender {
+  const char* name;
+  Program::Sender sender;
+};
+
+constexpr Sender kSenders[] = {
+    {"kill", Program::Sender::kKill},
+    {"sigqueue", Program::Sender::kQueue},
+    {"tgkill", Program::Sender::kThreadKill},
+};
+
+class SentSignalTest : public HostileConditionsTest,
+                       public ::testing::WithParamInterface<std::tuple<FaultSignal, Sender>> {};
+
+TEST_P(SentSignalTest, TakesItsDefaultAction) {
+  const auto& [signal, sender] = GetParam();
+  // No core file: the default action of these signals would write one.
+  Program program({.input = Input::kPipe, .spawn = {.limits = {{RLIMIT_CORE, 0}}}});
+  program.type("2 20\r\n");
+  ASSERT_TRUE(program.wait_until_reading());
+  ASSERT_TRUE(program.send_signal(signal.signal, sender.sender));
+  Outcome outcome = program.finish();
+  EXPECT_TRUE(killed_by(outcome, signal.signal));
+  EXPECT_TRUE(same_bytes(outcome.error, ""));
 }
+
+INSTANTIATE_TEST_SUITE_P(FaultSignalsSentFromOutside, SentSignalTest,
+                         ::testing::Combine(::testing::ValuesIn(kSentSignals),
+                                            ::testing::ValuesIn(kSenders)),
+                         testing::PairName());
 
 // Standard error without the notes that a sanitizer's runtime writes itself ("==<pid>==..."
 // lines; it cannot read the program's path either when the path is beyond the system's limit).
@@ -128,56 +160,56 @@ std::string program_error(const Outcome& outcome) {
 // On Linux the module field is the last component of the program file's full path, whatever the
 // path's length and whatever bytes the name holds; a deleted file keeps its name. A path that the
 // system cannot give back at all (beyond its 4096-byte limit) gives the fallback name.
-TEST(HostileConditionsTest, ModuleFieldIsTheProgramFilesOwnName) {
-  struct Row {
-    const char* name;
-    std::vector<std::string> folders;
-    std::string file_name;
-    bool delete_while_running;
-    bool beyond_path_limit;  // started from its folder by a relative path
-    std::string module;
-  };
-  const std::string long_name(240, 'd');
-  const Row kRows[] = {
-      {"a path longer than 260 bytes",
-       {std::string(200, 'a'), std::string(100, 'b')},
-       "calc",
-       false,
-       false,
-       "calc"},
-      {"a backslash in the name", {}, "mix\\calc", false, false, "mix\\calc"},
-      {"deleted while it runs", {}, "gone", true, false, "gone"},
-      {"a path beyond the system's limit", std::vector<std::string>(20, long_name), "calc", false,
-       true, "mixcalc"},
-  };
-  std::string not_run;
-  for (const Row& row : kRows) {
-    SCOPED_TRACE(row.name);
-    if (kRunsUnderEmulator && row.delete_while_running) {
-      not_run += std::string(" \"") + row.name + "\"";
-      continue;
-    }
-    ProgramCopy copy(row.folders, row.file_name);
-    ASSERT_EQ(copy.problem(), "");
-    SpawnOptions spawn{.command = {copy.path()}};
-    if (row.beyond_path_limit)
-      spawn = {.command = {"./" + row.file_name}, .working_directory = copy.folder()};
-    Program program({.input = Input::kPipe, .spawn = spawn});
-    ASSERT_TRUE(program.wait_until_reading());
-    if (row.delete_while_running) {
-      ASSERT_TRUE(copy.remove_file());
-    }
-    program.type("1,5 20\r\n");
-    Outcome outcome = program.finish();
-    EXPECT_TRUE(exited_with(outcome, 1));
-    EXPECT_TRUE(is_report(program_error(outcome), "EInOutError", kInvalidNumericInput, row.module));
-  }
-  if (!not_run.empty()) {
-    GTEST_SKIP() << "not run:" << not_run
-                 << ": the emulator answers /proc/self/exe itself and has no path for a deleted "
+struct ProgramPlace {
+  const char* name;
+  std::vector<std::string> folders;
+  std::string file_name;
+  bool delete_while_running;
+  bool beyond_path_limit;  // started from its folder by a relative path
+  std::string module;
+};
+
+const std::string kLongFolder(240, 'd');
+const ProgramPlace kProgramPlaces[] = {
+    {"a path longer than 260 bytes",
+     {std::string(200, 'a'), std::string(100, 'b')},
+     "calc",
+     false,
+     false,
+     "calc"},
+    {"a backslash in the name", {}, "mix\\calc", false, false, "mix\\calc"},
+    {"deleted while it runs", {}, "gone", true, false, "gone"},
+    {"a path beyond the system's limit", std::vector<std::string>(20, kLongFolder), "calc", false,
+     true, "mixcalc"},
+};
+
+class ModuleFieldTest : public HostileConditionsTest,
+                        public ::testing::WithParamInterface<ProgramPlace> {};
+
+TEST_P(ModuleFieldTest, IsTheProgramFilesOwnName) {
+  const ProgramPlace& row = GetParam();
+  if (kRunsUnderEmulator && row.delete_while_running) {
+    GTEST_SKIP() << "the emulator answers /proc/self/exe itself and has no path for a deleted "
                     "program";
   }
+  ProgramCopy copy(row.folders, row.file_name);
+  ASSERT_EQ(copy.problem(), "");
+  SpawnOptions spawn{.command = {copy.path()}};
+  if (row.beyond_path_limit)
+    spawn = {.command = {"./" + row.file_name}, .working_directory = copy.folder()};
+  Program program({.input = Input::kPipe, .spawn = spawn});
+  ASSERT_TRUE(program.wait_until_reading());
+  if (row.delete_while_running) {
+    ASSERT_TRUE(copy.remove_file());
+  }
+  program.type("1,5 20\r\n");
+  Outcome outcome = program.finish();
+  EXPECT_TRUE(exited_with(outcome, 1));
+  EXPECT_TRUE(is_report(program_error(outcome), "EInOutError", kInvalidNumericInput, row.module));
 }
+
+INSTANTIATE_TEST_SUITE_P(ProgramPaths, ModuleFieldTest, ::testing::ValuesIn(kProgramPlaces),
+                         testing::RowName());
 
 }  // namespace
 }  // namespace mixcalc::e2e

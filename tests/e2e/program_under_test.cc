@@ -11,6 +11,11 @@ extern char** environ;
 namespace mixcalc::e2e {
 namespace {
 
+bool variable_is_one(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && std::strcmp(value, "1") == 0;
+}
+
 ProgramUnderTest read_program_under_test() {
   ProgramUnderTest program;
   const char* launcher = std::getenv("MIXCALC_E2E_LAUNCHER");
@@ -30,8 +35,8 @@ ProgramUnderTest read_program_under_test() {
       program.launcher_environment.emplace_back(*entry);
     }
   }
-  const char* no_traps = std::getenv("MIXCALC_NO_X87_TRAPS");
-  program.x87_traps = no_traps == nullptr || std::strcmp(no_traps, "1") != 0;
+  program.x87_traps = !variable_is_one("MIXCALC_NO_X87_TRAPS");
+  program.every_plumbing = !variable_is_one("MIXCALC_E2E_ONE_PLUMBING");
   return program;
 }
 
@@ -61,6 +66,13 @@ bool can_show(std::string_view error_class) {
   return program_under_test().x87_traps ||
          (error_class != "EZeroDivide" && error_class != "EInvalidOp" &&
           error_class != "EOverflow");
+}
+
+void LinuxProgramTest::SetUp() {
+  if (program_under_test().windows) {
+    GTEST_SKIP() << "signals, descriptors, resource limits, /proc and pseudo-terminals are "
+                    "Linux's; the Windows program's own cases are in tests/win32/";
+  }
 }
 
 void note_loader_retry(std::string_view description) {

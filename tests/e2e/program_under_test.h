@@ -3,12 +3,14 @@
 //
 //   export MIXCALC_E2E_LAUNCHER=/usr/lib/wine/wine64
 //   export MIXCALC_E2E_PROGRAM=$PWD/build-win64/mixcalc.exe
-//   build/tests/e2e/mixcalc_e2e_test --gtest_filter='DialogueTest.*:FaultReportTest.*'
+//   ctest --test-dir build -L tables
 //
 // MIXCALC_NO_X87_TRAPS=1 says that the processor under the launcher (an emulator) never
 // raises an unmasked x87 exception, so runs that end in an arithmetic fault cannot be shown.
 #ifndef MIXCALC_TESTS_E2E_PROGRAM_UNDER_TEST_H_
 #define MIXCALC_TESTS_E2E_PROGRAM_UNDER_TEST_H_
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
@@ -25,15 +27,29 @@ struct ProgramUnderTest {
   std::string module;
   bool windows = false;
   bool x87_traps = true;
+  // False when every plumbing of the tables has already run against the same platform code on
+  // another processor (MIXCALC_E2E_ONE_PLUMBING=1): each row then runs through its first
+  // plumbing only, which is what can differ between processors.
+  bool every_plumbing = true;
 };
 
 // Read once from the environment of the test process.
 const ProgramUnderTest& program_under_test();
 
+// The tests of a file that puts the program through what only Linux has (signals, descriptors,
+// resource limits, /proc, a pseudo-terminal): against a Windows build they skip with the reason.
+class LinuxProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+};
+
 // Why a test runs against the Linux program only.
 inline constexpr const char* kWaitSeenOnLinuxOnly =
     "a program waiting for input is recognised by its own read system call; under Wine that read "
     "is made inside Wine's loader, which the check does not follow";
+inline constexpr const char* kPlumbingRanElsewhere =
+    "MIXCALC_E2E_ONE_PLUMBING=1: this plumbing has run against the same platform code on another "
+    "processor; each row runs here through its table's first plumbing";
 inline constexpr const char* kLinuxHandles =
     "closed descriptors, directories and devices are Linux's ways of failing a handle; the "
     "handles Windows hands over missing or unusable are in tests/win32/program_win32_test.cc";

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "expected_texts.h"
+#include "program_under_test.h"
 #include "run_program.h"
+#include "tests/support/row_name.h"
 
 namespace mixcalc::e2e {
 namespace {
@@ -22,9 +24,11 @@ bool have_pseudo_terminals() {
   return true;
 }
 
-class TerminalTest : public ::testing::Test {
+class TerminalTest : public LinuxProgramTest {
  protected:
   void SetUp() override {
+    LinuxProgramTest::SetUp();
+    if (IsSkipped()) return;
     if (!have_pseudo_terminals()) GTEST_SKIP() << "no pseudo-terminals here";
   }
 };
@@ -62,29 +66,35 @@ TEST_F(TerminalTest, PromptsAndAnswerAppearAsTheDialogueGoes) {
   EXPECT_TRUE(same_bytes(outcome.error, ""));
 }
 
-TEST_F(TerminalTest, FaultsEndTheRunAtOnce) {
-  struct Row {
-    const char* name;
-    const char* typed;
-    const char* error_class;
-    const char* message_line;
-  };
-  constexpr Row kRows[] = {
-      {"decimal comma", "1,5 20\n", "EInOutError", "Invalid numeric input."},
-      {"a figure too large for a double, alone on its line", "1e400\n", "EOverflow",
-       "Floating point overflow."},
-  };
-  for (const Row& row : kRows) {
-    SCOPED_TRACE(row.name);
-    Program program(kAtTerminal);
-    ASSERT_TRUE(program.wait_for_output(kTerminalFirstPrompt.size()));
-    program.type(row.typed);
-    Outcome outcome = program.finish();
-    EXPECT_TRUE(exited_with(outcome, 1));
-    EXPECT_TRUE(same_bytes(outcome.output, kTerminalFirstPrompt));
-    EXPECT_TRUE(is_report(outcome.error, row.error_class, row.message_line));
-  }
+struct TerminalFault {
+  const char* name;
+  const char* typed;
+  const char* error_class;
+  const char* message_line;
+};
+
+constexpr TerminalFault kTerminalFaults[] = {
+    {"decimal comma", "1,5 20\n", "EInOutError", "Invalid numeric input."},
+    {"a figure too large for a double, alone on its line", "1e400\n", "EOverflow",
+     "Floating point overflow."},
+};
+
+class TerminalFaultTest : public TerminalTest,
+                          public ::testing::WithParamInterface<TerminalFault> {};
+
+TEST_P(TerminalFaultTest, EndsTheRunAtOnce) {
+  const TerminalFault& row = GetParam();
+  Program program(kAtTerminal);
+  ASSERT_TRUE(program.wait_for_output(kTerminalFirstPrompt.size()));
+  program.type(row.typed);
+  Outcome outcome = program.finish();
+  EXPECT_TRUE(exited_with(outcome, 1));
+  EXPECT_TRUE(same_bytes(outcome.output, kTerminalFirstPrompt));
+  EXPECT_TRUE(is_report(outcome.error, row.error_class, row.message_line));
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, TerminalFaultTest, ::testing::ValuesIn(kTerminalFaults),
+                         testing::RowName());
 
 }  // namespace
 }  // namespace mixcalc::e2e

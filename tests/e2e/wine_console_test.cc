@@ -14,6 +14,7 @@
 #include "expected_texts.h"
 #include "program_under_test.h"
 #include "run_program.h"
+#include "tests/support/row_name.h"
 
 namespace mixcalc::e2e {
 namespace {
@@ -101,37 +102,37 @@ class WineConsoleTest : public ::testing::Test {
   std::optional<Program> program_;
 };
 
-TEST_F(WineConsoleTest, PromptsAndAnswerAppearAsTheDialogueGoes) {
-  for (const ConsoleLocale& locale : kLocales) {
-    SCOPED_TRACE(locale.name);
-    ASSERT_NO_FATAL_FAILURE(start(locale));
-    // The console echoes what is typed; Enter moves to the next line.
-    std::string screen = first_ + "2 20\n" + second_;
-    program_->type("2 20\r");
-    ASSERT_TRUE(screen_shows(*program_, screen));
-    screen += "3 70\n" + screen_text(answer_line("5.00", "50.00"));
-    program_->type("3 70\r");
-    ASSERT_TRUE(screen_shows(*program_, screen));
-    EXPECT_TRUE(program_->running()) << "the final Enter is still to come";
-    program_->type("\r");
-    Outcome outcome = program_->finish();
-    EXPECT_TRUE(exited_with(outcome, 0));
-    EXPECT_TRUE(same_bytes(screen_text(outcome.output), screen + "\n"));
-    EXPECT_TRUE(same_bytes(outcome.error, ""));
-  }
+class ConsoleLocaleTest : public WineConsoleTest,
+                          public ::testing::WithParamInterface<ConsoleLocale> {};
+
+TEST_P(ConsoleLocaleTest, PromptsAndAnswerAppearAsTheDialogueGoes) {
+  ASSERT_NO_FATAL_FAILURE(start(GetParam()));
+  // The console echoes what is typed; Enter moves to the next line.
+  std::string screen = first_ + "2 20\n" + second_;
+  program_->type("2 20\r");
+  ASSERT_TRUE(screen_shows(*program_, screen));
+  screen += "3 70\n" + screen_text(answer_line("5.00", "50.00"));
+  program_->type("3 70\r");
+  ASSERT_TRUE(screen_shows(*program_, screen));
+  EXPECT_TRUE(program_->running()) << "the final Enter is still to come";
+  program_->type("\r");
+  Outcome outcome = program_->finish();
+  EXPECT_TRUE(exited_with(outcome, 0));
+  EXPECT_TRUE(same_bytes(screen_text(outcome.output), screen + "\n"));
+  EXPECT_TRUE(same_bytes(outcome.error, ""));
 }
 
-TEST_F(WineConsoleTest, BadFigureEndsTheRunWithTheReport) {
-  for (const ConsoleLocale& locale : kLocales) {
-    SCOPED_TRACE(locale.name);
-    ASSERT_NO_FATAL_FAILURE(start(locale));
-    program_->type("1,5 20\r");
-    Outcome outcome = program_->finish();
-    EXPECT_TRUE(exited_with(outcome, 1));
-    EXPECT_TRUE(same_bytes(screen_text(outcome.output), first_ + "1,5 20\n"));
-    EXPECT_TRUE(is_report(outcome.error, "EInOutError", "Invalid numeric input."));
-  }
+TEST_P(ConsoleLocaleTest, BadFigureEndsTheRunWithTheReport) {
+  ASSERT_NO_FATAL_FAILURE(start(GetParam()));
+  program_->type("1,5 20\r");
+  Outcome outcome = program_->finish();
+  EXPECT_TRUE(exited_with(outcome, 1));
+  EXPECT_TRUE(same_bytes(screen_text(outcome.output), first_ + "1,5 20\n"));
+  EXPECT_TRUE(is_report(outcome.error, "EInOutError", "Invalid numeric input."));
 }
+
+INSTANTIATE_TEST_SUITE_P(Locales, ConsoleLocaleTest, ::testing::ValuesIn(kLocales),
+                         testing::RowName());
 
 // The module field is the only text of the report outside ASCII: the file name comes in the ANSI
 // code page (1251: D1 EC E5 F1 FC) and is written in the OEM one (866).
