@@ -10,6 +10,7 @@
 #include "platform/fault_codes.h"
 #include "platform/platform.h"
 #include "platform/x87.h"
+#include "tests/support/emulated_processor.h"
 #include "tests/win32/win32_test_support.h"
 
 namespace mixcalc::platform {
@@ -137,6 +138,7 @@ const FaultCase kFaultCases[] = {
 };
 
 TEST(FaultHandlerWin32DeathTest, HandlerGetsTheSystemRecord) {
+  if (testing::on_emulated_processor()) GTEST_SKIP() << testing::kNeedsHardwareFaults;
   for (const FaultCase& c : kFaultCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EXIT(
@@ -149,6 +151,7 @@ TEST(FaultHandlerWin32DeathTest, HandlerGetsTheSystemRecord) {
 }
 
 TEST(FaultHandlerWin32DeathTest, StackOverflowLeavesTheHandlerRoomToReport) {
+  if (testing::on_emulated_processor()) GTEST_SKIP() << testing::kNeedsHardwareFaults;
   EXPECT_EXIT(
       {
         install_fault_handler(print_fault_with_deep_frame);
@@ -187,6 +190,7 @@ TEST(FaultHandlerWin32, RemovalPutsBackThePreviousFilter) {
 }
 
 TEST(FaultHandlerWin32DeathTest, AfterRemovalFaultsNoLongerReachTheHandler) {
+  if (testing::on_emulated_processor()) GTEST_SKIP() << testing::kNeedsHardwareFaults;
   EXPECT_EXIT(
       {
         install_fault_handler(print_fault);

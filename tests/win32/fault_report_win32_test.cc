@@ -13,6 +13,7 @@
 
 #include "errors/error_termination.h"
 #include "platform/platform.h"
+#include "tests/support/emulated_processor.h"
 #include "tests/win32/win32_test_support.h"
 
 // Faulting instructions at known places: each label marks the instruction that faults, so the
@@ -99,7 +100,15 @@ std::uintptr_t offset_in_program(const void* code) {
   return address_of(code) - address_of(GetModuleHandleA(nullptr));
 }
 
-TEST(FaultReportWin32, ProgramIsNamedAsTheReportsExpect) {
+// Each test starts the program as a Windows child process.
+class FaultReportWin32 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (testing::on_emulated_processor()) GTEST_SKIP() << testing::kNeedsChildProcesses;
+  }
+};
+
+TEST_F(FaultReportWin32, ProgramIsNamedAsTheReportsExpect) {
   char program[MAX_PATH + 1];
   GetModuleFileNameA(nullptr, program, sizeof program);
   const std::string path = program;
@@ -107,7 +116,7 @@ TEST(FaultReportWin32, ProgramIsNamedAsTheReportsExpect) {
   EXPECT_EQ(path.substr(path.size() - 12), "\\mixcalc.exe");
 }
 
-TEST(FaultReportWin32, ReportsNameTheFaultExactly) {
+TEST_F(FaultReportWin32, ReportsNameTheFaultExactly) {
   struct Case {
     const char* trigger;
     std::string err;
@@ -145,7 +154,7 @@ TEST(FaultReportWin32, ReportsNameTheFaultExactly) {
   }
 }
 
-TEST(FaultReportWin32, UnlistedCodeRaisedOnPurposeIsAnExternalException) {
+TEST_F(FaultReportWin32, UnlistedCodeRaisedOnPurposeIsAnExternalException) {
   // The system raises it from inside RaiseException, which lives in kernelbase.dll (kernel32.dll
   // only forwards to it).
   HMODULE library = GetModuleHandleA("kernelbase.dll");
@@ -169,7 +178,7 @@ TEST(FaultReportWin32, UnlistedCodeRaisedOnPurposeIsAnExternalException) {
   EXPECT_EQ(parts.second_line, "External exception E0001234.");
 }
 
-TEST(FaultReportWin32, StackOverflowIsReported) {
+TEST_F(FaultReportWin32, StackOverflowIsReported) {
   const win32_test::ProcessRun run = run_child("stack");
   EXPECT_EQ(run.exit_code, 1u);
   EXPECT_EQ(run.out, "");
