@@ -17,11 +17,17 @@ command -v valgrind >/dev/null || { echo "compare_units: valgrind is missing" >&
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# instructions BINARY INPUT OUTPUT: the instructions of one run, with an empty environment; what
-# the run wrote goes to OUTPUT.
+# instructions BINARY INPUT: the instructions of one run, with an empty environment. Every input
+# here ends with an answer, so a run that fails is a fault of the build or of valgrind, and stops
+# the measurement. What the runs write is not compared: valgrind's x87 is not exact, and the
+# differential run (.ci/soft_float.sh) is the byte-for-byte check of the two units.
 instructions() {
-  env -i valgrind --tool=callgrind --log-file="$work/log" --callgrind-out-file="$work/out" \
-    "$1" <"$2" >"$3" 2>&1 || true
+  if ! env -i valgrind --tool=callgrind --log-file="$work/log" --callgrind-out-file="$work/out" \
+    "$1" <"$2" >/dev/null 2>&1; then
+    echo "compare_units: $1 failed under valgrind:" >&2
+    cat "$work/log" >&2
+    return 1
+  fi
   sed -n 's/.*Collected : *\([0-9]*\).*/\1/p' "$work/log"
 }
 
@@ -38,11 +44,9 @@ declare -A inputs=(
 echo "== instructions of a whole run, software unit against x87 (callgrind) =="
 for name in typical long_digits large_scales exponent_form; do
   printf '%s' "${inputs[$name]}" >"$work/input"
-  x87=$(instructions "$x87_program" "$work/input" "$work/x87.output")
-  soft=$(instructions "$soft_program" "$work/input" "$work/soft.output")
+  x87=$(instructions "$x87_program" "$work/input")
+  soft=$(instructions "$soft_program" "$work/input")
   r=$(ratio "$soft" "$x87")
   echo "$name: x87 $x87, software $soft, ratio $r" \
     "(target <= 1.15: $(awk -v r="$r" 'BEGIN { print (r <= 1.15 ? "met" : "missed") }'))"
-  cmp -s "$work/x87.output" "$work/soft.output" ||
-    echo "$name: the two runs wrote different bytes: the figures are not comparable"
 done
