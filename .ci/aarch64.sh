@@ -5,11 +5,10 @@
 # the built program as a child, need no emulator setting of their own.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source .ci/lib.sh
 
-export DEBIAN_FRONTEND=noninteractive
 apt-get update -q
-apt-get install -y -q --no-install-recommends g++-aarch64-linux-gnu qemu-user-static googletest file \
-  libclang-rt-14-dev
+apt_install g++-aarch64-linux-gnu qemu-user-static googletest file libclang-rt-14-dev
 
 # Registered without the open-binary flag (O): with it the kernel hands the emulator the program
 # file as a descriptor, which then stands where a standard handle that a test closed should be
@@ -23,8 +22,6 @@ fi
   sed 's/:[A-Z]*$/:PF/' /usr/lib/binfmt.d/qemu-aarch64.conf >"$binfmt/register"
 cat "$binfmt/qemu-aarch64"
 
-cmake -S . -B build-aarch64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DMIXCALC_BENCH=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
-cmake --build build-aarch64
+configure_and_build aarch64
 file build-aarch64/mixcalc
-ctest --test-dir build-aarch64 --output-on-failure
+run_tests aarch64

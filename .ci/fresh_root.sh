@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The README's two quick-start commands, taken from the README itself, each on a minimal Debian 12
-# root of its own with a clean copy of the checkout: the first must build and start the calculator
-# and answer a dialogue, the second must build and pass every test.
+# The README's two quick-start commands, taken from the README itself, one after the other in one
+# clean copy of the checkout on a minimal Debian 12 root, as a new user would type them: the first
+# must build and start the calculator and answer a dialogue, the second must then build and pass
+# every test (and fails when it finds none).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -58,12 +59,13 @@ prepare_root() {
   mounted+=("$root/dev/shm")
 }
 
-# The command as a user at a root shell in the sources would type it.
+# The command as a user at a root shell in the sources would type it; CI's warnings-as-errors
+# reaches it from outside the command, as every preset reads it from the environment.
 run_in_root() {
   local root=$1 command=$2
   chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    DEBIAN_FRONTEND=noninteractive \
+    DEBIAN_FRONTEND=noninteractive CMAKE_COMPILE_WARNING_AS_ERROR=ON \
     /bin/bash -c "cd /root/mixcalc && $command"
 }
 
@@ -77,15 +79,15 @@ report_installed() {
 
 # The first command: build and start, answered with a dialogue; the answer line must close its
 # output and the run must end with 0.
+root=$work/root
 run_command=$(bash .ci/readme_command.sh run)
-prepare_root "$work/run"
+prepare_root "$root"
 started=$SECONDS
 status=0
-printf '2 20\n3 70\n\n' | run_in_root "$work/run" "$run_command" >"$logs/run.out" 2>"$logs/run.err" ||
+printf '2 20\n3 70\n\n' | run_in_root "$root" "$run_command" >"$logs/run.out" 2>"$logs/run.err" ||
   status=$?
 echo "README run command on a fresh root: $(seconds_since "$started") s, exit $status"
 report_installed "$logs/run.out"
-undo_mounts
 answer=$(tail -c 21 "$logs/run.out" | od -An -c | tr -s ' ')
 expected=$(printf ': v= 5.00; t= 50.00\r\n' | od -An -c | tr -s ' ')
 if [[ $status -ne 0 || $answer != "$expected" ]]; then
@@ -94,12 +96,11 @@ if [[ $status -ne 0 || $answer != "$expected" ]]; then
   exit 1
 fi
 
-# The second command: every test must pass.
+# The second command, after the first in the same checkout: every test must pass.
 test_command=$(bash .ci/readme_command.sh test)
-prepare_root "$work/test"
 started=$SECONDS
 status=0
-run_in_root "$work/test" "$test_command" </dev/null >"$logs/test.out" 2>&1 || status=$?
+run_in_root "$root" "$test_command" </dev/null >"$logs/test.out" 2>&1 || status=$?
 echo "README test command on a fresh root: $(seconds_since "$started") s, exit $status"
 report_installed "$logs/test.out"
 grep -E 'tests passed|tests failed' "$logs/test.out" | sed 's/^/  /' || true

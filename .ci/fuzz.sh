@@ -3,17 +3,15 @@
 # sanitizers, starting from its seed corpus. Any finding (a broken property aborts) fails the step.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source .ci/lib.sh
 
 seconds=${MIXCALC_FUZZ_SECONDS:-60}
 # The unit against the x87 takes longer: about 10^7 operand pairs (50,000 a second measured on a
 # busy machine under the sanitizers).
 soft_float_seconds=${MIXCALC_FUZZ_SOFT_FLOAT_SECONDS:-200}
 
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DMIXCALC_FUZZ=ON -DMIXCALC_TESTS=ON -DMIXCALC_BENCH=OFF -DMIXCALC_STATIC=OFF \
-  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+configure_and_build fuzz
 targets=(fuzz_reader fuzz_formatter fuzz_dialogue fuzz_soft_float)
-cmake --build build-fuzz --target "${targets[@]}"
 
 status=0
 for target in "${targets[@]}"; do

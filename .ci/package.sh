@@ -4,11 +4,10 @@
 # and each installed program checked by running it.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source .ci/lib.sh
 
-export DEBIAN_FRONTEND=noninteractive
 apt-get update -q >/dev/null
-apt-get install -y -q --no-install-recommends \
-  lintian mandoc man-db file dpkg-dev git gzip cmake ninja-build g++ >/dev/null
+apt_install lintian mandoc man-db file dpkg-dev git gzip cmake ninja-build g++ >/dev/null
 
 expected='v= 5.00; t= 50.00'
 answer() { printf '2 20\n3 70\n\n' | "$1" | tail -c 19 | tr -d '\r\n'; }
@@ -27,11 +26,8 @@ for locale in C.UTF-8 C; do
   echo "  man --warnings (LC_ALL=$locale): clean"
 done
 
-# The direct build: static, installed with its manual page.
-if [[ ! -f build/build.ninja ]]; then
-  cmake -S . -B build -G Ninja -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
-fi
-cmake --build build --target mixcalc mixcalc_manual
+# The direct build, the release suite's: static, installed with its manual page.
+cmake --build --preset release --target mixcalc mixcalc_manual
 file -L build/mixcalc | grep -q 'statically linked'
 prefix=$scratch/prefix
 cmake --install build --prefix "$prefix" >/dev/null
@@ -47,11 +43,9 @@ packages=()
 for tree in "$scratch/first" "$scratch/second/tree"; do
   mkdir -p "$tree"
   git archive --format=tar HEAD | tar -x -C "$tree"
-  cmake -S "$tree" -B "$tree/build" -G Ninja -DMIXCALC_STATIC=OFF -DMIXCALC_TESTS=OFF \
-    -DMIXCALC_BENCH=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
-  cmake --build "$tree/build" >/dev/null
-  (cd "$tree/build" && cpack -G DEB >/dev/null)
-  packages+=("$(echo "$tree"/build/mixcalc_*_amd64.deb)")
+  (cd "$tree" && configure_and_build package >/dev/null)
+  (cd "$tree/build-deb" && cpack -G DEB >/dev/null)
+  packages+=("$(echo "$tree"/build-deb/mixcalc_*_amd64.deb)")
 done
 cmp "${packages[@]}"
 echo "package: identical from two clean trees ($(sha256sum <"${packages[0]}" | cut -c1-16))"

@@ -1,19 +1,18 @@
 #!/usr/bin/env bash
-# The software arithmetic unit on x86-64: the whole CTest suite, then the differential run of the
-# x87 build against it on the fuzz corpora and a few thousand dialogues from a fixed seed, standard
-# output, standard error (code addresses masked) and exit codes compared byte for byte.
+# The software arithmetic unit on x86-64: the tests whose outcome depends on the unit (the
+# terminal and platform tests ran in the release suite and do not touch it), then the
+# differential run of the x87 build against it on the fuzz corpora and a few thousand dialogues
+# from a fixed seed, standard output, standard error (code addresses masked) and exit codes
+# compared byte for byte.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source .ci/lib.sh
 
-cmake -S . -B build-soft -G Ninja -DMIXCALC_SOFT_FLOAT=ON -DMIXCALC_BENCH=OFF \
-  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
-cmake --build build-soft
-ctest --test-dir build-soft --output-on-failure
+configure_and_build soft-float
+run_tests soft-float
 
-# The x87 build is the release build of the main CI step when there is one.
-[[ -f build/build.ninja ]] ||
-  cmake -S . -B build -G Ninja -DMIXCALC_BENCH=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
-cmake --build build --target mixcalc differential_run
+# The x87 build is the release suite's.
+cmake --build --preset release --target mixcalc differential_run
 
 corpora=()
 for folder in fuzz/corpus/*/; do corpora+=(--corpus "$folder"); done

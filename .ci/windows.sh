@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # The Windows builds, both tested under Wine: x86-64 with the 64-bit loader, i686 with the 32-bit
-# one. Then the end-to-end tables and the console test of the Linux harness run against each .exe.
+# one, each test program started once. Then the end-to-end tables and the console test of the
+# Linux harness run against each .exe.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source .ci/lib.sh
 
-export DEBIAN_FRONTEND=noninteractive
 # Wine's 32-bit loader is an i386 program.
 dpkg --add-architecture i386
 apt-get update -q
-apt-get install -y -q --no-install-recommends \
-  wine64 wine32:i386 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix locales
+apt_install wine64 wine32:i386 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix locales
 
 WINE64=/usr/lib/wine/wine64
 WINE32=/usr/lib/wine/wine
@@ -37,15 +37,11 @@ fi
 # The Russian locale gives the console ANSI 1251 and OEM 866.
 localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
 
-for build in win64:x86_64 win32:i686; do
-  cmake -S . -B "build-${build%%:*}" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="cmake/mingw-w64-${build#*:}.cmake" -DCMAKE_BUILD_TYPE=Release \
-    -DMIXCALC_TESTS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
-  cmake --build "build-${build%%:*}"
-done
-# The end-to-end harness is a Linux program; it runs each .exe through a Wine loader.
-[[ -f build/CMakeCache.txt ]] || cmake -S . -B build -G Ninja -DMIXCALC_BENCH=OFF
-cmake --build build --target mixcalc_e2e_test
+configure_and_build win64
+configure_and_build win32
+# The end-to-end harness is a Linux program, the release suite's; it runs each .exe through a Wine
+# loader.
+cmake --build --preset release --target mixcalc_e2e_test
 
 # One headless prefix for both loaders, made after wine32 is installed so that its 32-bit half is
 # filled too: no Mono or Gecko installers, no crash debugger, no display.
@@ -64,35 +60,27 @@ trap '"$WINESERVER" -k || true' EXIT
 "$WINE32" cmd /c exit 0 >/dev/null 2>&1 </dev/null
 
 # Each build with its own loader. The probe tells whether the processor under it raises x87
-# exceptions (qemu's user-mode emulator does not); if not, the tests leave out, and name, the runs
-# that need one.
+# exceptions (qemu's user-mode emulator does not); if not, MIXCALC_NO_X87_TRAPS=1 tells the tests,
+# and those that need a trap, a hardware fault or a Windows child process skip themselves, saying
+# why. The tables that run the program through every plumbing have already run against the
+# x86-64 .exe, through the same Windows platform code: against the i686 one each row runs through
+# its first plumbing only (MIXCALC_E2E_ONE_PLUMBING=1), as what can differ there is the processor.
 for build in win64:"$WINE64" win32:"$WINE32"; do
-  dir="build-${build%%:*}" loader="${build#*:}"
+  preset=${build%%:*} loader=${build#*:}
   probe=0
-  "$loader" "$dir/tests/win32/x87_trap_probe.exe" </dev/null || probe=$?
+  "$loader" "build-$preset/tests/win32/x87_trap_probe.exe" </dev/null || probe=$?
   case $probe in
     0) no_traps=0 ;;
-    3) no_traps=1 && echo "$dir: no x87 exceptions under $loader" ;;
-    *) echo "$dir: the x87 probe failed with $probe" && exit 1 ;;
+    3) no_traps=1 && echo "$preset: no x87 exceptions under $loader" ;;
+    *) echo "$preset: the x87 probe failed with $probe" && exit 1 ;;
   esac
-  # Under the emulator, Wine also meets access violations and stack overflows wrongly, tests that
-  # start the program as a Windows child process hang on its pipes or crash the emulator, and the
-  # death test of a release build (skipped there anyway) ends with a Wine client error: those tests
-  # are listed and left out there; the shared tables below run that program instead.
-  emulator_cannot='HandlerGetsTheSystemRecord|StackOverflowLeavesTheHandlerRoomToReport'
-  emulator_cannot+='|AfterRemovalFaultsNoLongerReachTheHandler'
-  emulator_cannot+='|FaultReportWin32|ProgramWin32|PuttingBackBeforeAnyByteIsCaught'
-  if ((no_traps)); then
-    echo "$dir: not run on an emulated processor:" && ctest --test-dir "$dir" -N -R "$emulator_cannot"
-    # An emulated test process that fails may then wait on Wine's server for good: a bound far
-    # beyond a test's usual few seconds keeps such a failure from holding up the run.
-    MIXCALC_NO_X87_TRAPS=1 ctest --test-dir "$dir" --output-on-failure -E "$emulator_cannot" \
-      --timeout 90
-  else
-    ctest --test-dir "$dir" --output-on-failure
-  fi
+  one_plumbing=0
+  [[ $preset == win32 ]] && one_plumbing=1
+  # An emulated test process that fails may then wait on Wine's server for good: a bound far
+  # beyond a test program's usual time keeps such a failure from holding up the run.
+  MIXCALC_NO_X87_TRAPS=$no_traps run_tests "$preset" --timeout 900
   # The tables that both systems share, and the Windows console, from the same expected texts.
-  MIXCALC_NO_X87_TRAPS=$no_traps MIXCALC_E2E_LAUNCHER="$loader" \
-    MIXCALC_E2E_PROGRAM="$PWD/$dir/mixcalc.exe" ctest --test-dir build --output-on-failure \
-    -R '^(DialogueTest|FaultReportTest|WineConsoleTest)\.' --timeout 1200
+  MIXCALC_NO_X87_TRAPS=$no_traps MIXCALC_E2E_ONE_PLUMBING=$one_plumbing \
+    MIXCALC_E2E_LAUNCHER="$loader" MIXCALC_E2E_PROGRAM="$PWD/build-$preset/mixcalc.exe" \
+    run_tests release -L '^tables$' --timeout 1200
 done
