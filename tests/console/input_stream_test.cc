@@ -161,15 +161,15 @@ TEST_F(InputStreamTest, AFailedReadInsideALineSkipEndsIt) {
 }
 
 // Only a byte just taken can go back; anything else is a caller's error that must not pass
-// silently.
+// silently. Built where assertions are: a release build has nothing to catch it with, and there a
+// skip would be no cheaper than no test (a skip under Wine on an emulated processor brings the
+// emulator down).
+#ifndef NDEBUG
 TEST(InputStreamDeathTest, PuttingBackBeforeAnyByteIsCaught) {
-#ifdef NDEBUG
-  GTEST_SKIP() << "assertions are compiled out in this build";
-#else
   InputStream input;
   EXPECT_DEATH(input.put_back(), "position_ > 0");
-#endif
 }
+#endif
 
 }  // namespace
 }  // namespace mixcalc::console

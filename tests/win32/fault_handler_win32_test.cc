@@ -1,6 +1,8 @@
 // Faults of the process reach the installed handler with the record the system gives. Each case
 // runs in a child process (a death test); the handler there prints the record on standard error
-// and ends with exit code 3, so a death by the system's own handling cannot pass.
+// and ends with exit code 3, so a death by the system's own handling cannot pass. The faults of
+// the processor are built, with MIXCALC_HARDWARE_FAULT_TESTS=1, into a program of their own that
+// only a real processor runs (emulated_processor.h); the other cases, without it, run everywhere.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -10,7 +12,6 @@
 #include "platform/fault_codes.h"
 #include "platform/platform.h"
 #include "platform/x87.h"
-#include "tests/support/emulated_processor.h"
 #include "tests/win32/win32_test_support.h"
 
 namespace mixcalc::platform {
@@ -66,7 +67,7 @@ void print_fault(const FaultRecord& fault) {
 }
 
 // Uses a good part of the stack on purpose: after a stack overflow only the reserve is left.
-void print_fault_with_deep_frame(const FaultRecord& fault) {
+[[maybe_unused]] void print_fault_with_deep_frame(const FaultRecord& fault) {
   volatile char scratch[16 * 1024];
   for (std::size_t i = 0; i < sizeof scratch; i += 512) scratch[i] = static_cast<char>(i);
   print_fault(fault);
@@ -92,7 +93,7 @@ volatile std::uintptr_t low_address_base = 0;
 
 using win32_test::overflow_stack;
 
-void raise_unlisted_code() {
+[[maybe_unused]] void raise_unlisted_code() {
   const ULONG_PTR info[5] = {0x71, 0x72, 0x73, 0x74, 0x75};
   RaiseException(0xE0001234, 0, 5, info);
 }
@@ -126,7 +127,7 @@ struct FaultCase {
 
 // Access violations carry the access and the address accessed; the other faults of the processor
 // carry no information words; a raised code keeps at most two of its words.
-const FaultCase kFaultCases[] = {
+[[maybe_unused]] const FaultCase kFaultCases[] = {
     {"read of address 0x10", read_low_address, "code=C0000005 info=2:0,10 module=own"},
     {"write to address 0x20", write_low_address, "code=C0000005 info=2:1,20 module=own"},
     {"integer division by zero", divide_integer_by_zero, "code=C0000094 info=0: module=own"},
@@ -137,8 +138,8 @@ const FaultCase kFaultCases[] = {
      "code=E0001234 info=2:71,72 module=other"},
 };
 
+#if MIXCALC_HARDWARE_FAULT_TESTS
 TEST(FaultHandlerWin32DeathTest, HandlerGetsTheSystemRecord) {
-  if (testing::on_emulated_processor()) GTEST_SKIP() << testing::kNeedsHardwareFaults;
   for (const FaultCase& c : kFaultCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EXIT(
@@ -151,7 +152,6 @@ TEST(FaultHandlerWin32DeathTest, HandlerGetsTheSystemRecord) {
 }
 
 TEST(FaultHandlerWin32DeathTest, StackOverflowLeavesTheHandlerRoomToReport) {
-  if (testing::on_emulated_processor()) GTEST_SKIP() << testing::kNeedsHardwareFaults;
   EXPECT_EXIT(
       {
         install_fault_handler(print_fault_with_deep_frame);
@@ -159,6 +159,18 @@ TEST(FaultHandlerWin32DeathTest, StackOverflowLeavesTheHandlerRoomToReport) {
       },
       ::testing::ExitedWithCode(kHandledExit), "code=C00000FD .*module=own");
 }
+
+TEST(FaultHandlerWin32DeathTest, AfterRemovalFaultsNoLongerReachTheHandler) {
+  EXPECT_EXIT(
+      {
+        install_fault_handler(print_fault);
+        remove_fault_handler();
+        raise_unlisted_code();
+      },
+      ::testing::ExitedWithCode(static_cast<int>(0xE0001234)), "");
+}
+
+#else
 
 TEST(FaultHandlerWin32DeathTest, RaisedFaultGoesToTheHandlerAsGiven) {
   const FaultRecord fault{kFaultInOut, 0x1A2B3C, 2, {0x68, 0x0}};
@@ -189,16 +201,7 @@ TEST(FaultHandlerWin32, RemovalPutsBackThePreviousFilter) {
   EXPECT_EQ(SetUnhandledExceptionFilter(before), before);
 }
 
-TEST(FaultHandlerWin32DeathTest, AfterRemovalFaultsNoLongerReachTheHandler) {
-  if (testing::on_emulated_processor()) GTEST_SKIP() << testing::kNeedsHardwareFaults;
-  EXPECT_EXIT(
-      {
-        install_fault_handler(print_fault);
-        remove_fault_handler();
-        raise_unlisted_code();
-      },
-      ::testing::ExitedWithCode(static_cast<int>(0xE0001234)), "");
-}
+#endif
 
 }  // namespace
 }  // namespace mixcalc::platform

@@ -13,7 +13,7 @@
 
 #include "errors/error_termination.h"
 #include "platform/platform.h"
-#include "tests/support/emulated_processor.h"
+#include "tests/win32/emulated_processor.h"
 #include "tests/win32/win32_test_support.h"
 
 // Faulting instructions at known places: each label marks the instruction that faults, so the
@@ -100,15 +100,7 @@ std::uintptr_t offset_in_program(const void* code) {
   return address_of(code) - address_of(GetModuleHandleA(nullptr));
 }
 
-// Each test starts the program as a Windows child process.
-class FaultReportWin32 : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (testing::on_emulated_processor()) GTEST_SKIP() << testing::kNeedsChildProcesses;
-  }
-};
-
-TEST_F(FaultReportWin32, ProgramIsNamedAsTheReportsExpect) {
+TEST(FaultReportWin32, ProgramIsNamedAsTheReportsExpect) {
   char program[MAX_PATH + 1];
   GetModuleFileNameA(nullptr, program, sizeof program);
   const std::string path = program;
@@ -116,7 +108,7 @@ TEST_F(FaultReportWin32, ProgramIsNamedAsTheReportsExpect) {
   EXPECT_EQ(path.substr(path.size() - 12), "\\mixcalc.exe");
 }
 
-TEST_F(FaultReportWin32, ReportsNameTheFaultExactly) {
+TEST(FaultReportWin32, ReportsNameTheFaultExactly) {
   struct Case {
     const char* trigger;
     std::string err;
@@ -154,7 +146,7 @@ TEST_F(FaultReportWin32, ReportsNameTheFaultExactly) {
   }
 }
 
-TEST_F(FaultReportWin32, UnlistedCodeRaisedOnPurposeIsAnExternalException) {
+TEST(FaultReportWin32, UnlistedCodeRaisedOnPurposeIsAnExternalException) {
   // The system raises it from inside RaiseException, which lives in kernelbase.dll (kernel32.dll
   // only forwards to it).
   HMODULE library = GetModuleHandleA("kernelbase.dll");
@@ -178,7 +170,7 @@ TEST_F(FaultReportWin32, UnlistedCodeRaisedOnPurposeIsAnExternalException) {
   EXPECT_EQ(parts.second_line, "External exception E0001234.");
 }
 
-TEST_F(FaultReportWin32, StackOverflowIsReported) {
+TEST(FaultReportWin32, StackOverflowIsReported) {
   const win32_test::ProcessRun run = run_child("stack");
   EXPECT_EQ(run.exit_code, 1u);
   EXPECT_EQ(run.out, "");
@@ -206,6 +198,9 @@ int main(int argc, char** argv) {
       mixcalc::errors::end_run(0);
     }
     return 2;
+  }
+  if (win32_test::skipped_on_emulated_processor()) {
+    return win32_test::kSkippedExit;
   }
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

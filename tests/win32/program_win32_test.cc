@@ -7,7 +7,6 @@
 #include <string>
 
 #include "tests/e2e/expected_texts.h"
-#include "tests/support/emulated_processor.h"
 #include "tests/win32/win32_test_support.h"
 
 namespace mixcalc {
@@ -31,19 +30,11 @@ std::string program_path() {
 
 std::string both_prompts() { return std::string(kFirstPrompt) + std::string(kSecondPrompt); }
 
-// Each test starts the program as a Windows child process.
-class ProgramWin32 : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (testing::on_emulated_processor()) GTEST_SKIP() << testing::kNeedsChildProcesses;
-  }
-};
-
-TEST_F(ProgramWin32, ProgramIsThere) {
+TEST(ProgramWin32, ProgramIsThere) {
   EXPECT_NE(GetFileAttributesA(program_path().c_str()), INVALID_FILE_ATTRIBUTES) << program_path();
 }
 
-TEST_F(ProgramWin32, NormalRunsWriteBothPromptsAndTheAnswer) {
+TEST(ProgramWin32, NormalRunsWriteBothPromptsAndTheAnswer) {
   struct Case {
     const char* name;
     Source input;
@@ -117,7 +108,7 @@ void expect_report(const FaultCase& c) {
   EXPECT_EQ(parts.second_line, c.message_line);
 }
 
-TEST_F(ProgramWin32, FaultsOfTheDialogueAreReported) {
+TEST(ProgramWin32, FaultsOfTheDialogueAreReported) {
   const FaultCase cases[] = {
       {"invalid numeric input", Source::kPipe, "1,5 20\r\n", Sink::kPipe, Prompts::kFirst,
        "EInOutError", "Invalid numeric input."},
@@ -137,7 +128,7 @@ TEST_F(ProgramWin32, FaultsOfTheDialogueAreReported) {
 }
 
 // Handles that a Windows parent can hand over missing or unusable; the codes are GetLastError's.
-TEST_F(ProgramWin32, StandardHandlesThatFail) {
+TEST(ProgramWin32, StandardHandlesThatFail) {
   const FaultCase cases[] = {
       {"no standard output", Source::kPipe, "", Sink::kNone, Prompts::kNone, "EInOutError",
        "I/O error 105."},

@@ -1,0 +1,18 @@
+#include "tests/win32/emulated_processor.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace win32_test {
+
+bool skipped_on_emulated_processor() {
+  const char* value = std::getenv("MIXCALC_NO_X87_TRAPS");
+  if (value == nullptr || std::strcmp(value, "1") != 0) return false;
+  std::printf(
+      "Skipped: MIXCALC_NO_X87_TRAPS=1: the processor is emulated, and every test here needs a "
+      "hardware fault or a Windows child process as Windows gives them\n");
+  return true;
+}
+
+}  // namespace win32_test
