@@ -27,24 +27,25 @@ DeviceKind get_device_kind(Handle handle);
 void bind_standard_output(Handle handle, DeviceKind kind);
 
 // A read of at most `capacity` bytes. `error` is 0 on success, with `count` bytes (0: no more data;
-// a pipe whose writer has gone counts as that too); otherwise it is the system's code for the
-// failure.
+// a pipe whose writer has gone counts as that too); otherwise it is the code for the failure. Codes
+// are Windows codes on every system, so that one condition gives one report: a POSIX build
+// translates its error numbers (system_error_codes.h).
 struct ReadResult {
   std::int32_t count;
   std::int32_t error;
 };
 ReadResult read(Handle handle, std::uint8_t* buffer, std::int32_t capacity);
 
-// Writes all `size` bytes, retrying interrupted and partial writes. Returns 0, or the system's code
-// for the failure. While the fault handler is installed, a reader that has gone and a file-size
-// limit yield a code (EPIPE, EFBIG on POSIX), never the death of the process.
+// Writes all `size` bytes, retrying interrupted and partial writes. Returns 0, or the code for the
+// failure, as read gives it. While the fault handler is installed, a reader that has gone and a
+// file-size limit yield a code (232, 223), never the death of the process.
 std::int32_t write(Handle handle, const std::uint8_t* bytes, std::int32_t size);
 
 void close(Handle handle);
 
 // The system's text for a code that read or write returned, NUL-terminated and cut to
-// `capacity - 1` bytes (`capacity` at least 1), with no final period or line end: on Linux, 28
-// gives "No space left on device".
+// `capacity - 1` bytes (`capacity` at least 1), with no final period or line end: on Linux, 112
+// from a write to a full device gives "No space left on device".
 void describe_error(std::int32_t code, char* text, std::size_t capacity);
 
 // The console code pages; false when there is no console to set them on. The output code page

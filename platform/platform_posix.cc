@@ -1,5 +1,6 @@
-// The platform interface on Linux: descriptors 0, 1 and 2, errno codes, and signals mapped onto
-// the Windows fault codes that the error kinds are keyed by. What the signal context holds is the
+// The platform interface on Linux: descriptors 0, 1 and 2, errno codes translated to the Windows
+// codes that the I/O status holds (system_error_codes.h), and signals mapped onto the Windows fault
+// codes that the error kinds are keyed by. What the signal context holds is the
 // processor's: signal_context.h.
 //
 // Signal to fault code:
@@ -33,6 +34,7 @@
 #include "platform/fault_codes.h"
 #include "platform/platform.h"
 #include "platform/signal_context.h"
+#include "platform/system_error_codes.h"
 
 extern "C" const ElfW(Ehdr) __ehdr_start;  // the program's first byte, from the linker
 extern "C" const char _end[];              // the byte after the program's last one
@@ -74,6 +76,17 @@ std::uint32_t output_code_page = 0;
 // characters.
 int terminal_output = -1;
 
+// The error number behind the code returned last, so that describe_error can use the system's
+// words for it even where several numbers share one code.
+int last_error = 0;
+Transfer last_transfer = Transfer::kEither;
+
+std::int32_t take_error(int error, Transfer transfer) {
+  last_error = error;
+  last_transfer = transfer;
+  return windows_code_of_error(error, transfer);
+}
+
 bool is_open(int fd) { return fcntl(fd, F_GETFD) != -1; }
 
 std::int32_t write_all(int fd, const std::uint8_t* bytes, std::size_t size) {
@@ -81,10 +94,10 @@ std::int32_t write_all(int fd, const std::uint8_t* bytes, std::size_t size) {
     const ssize_t written = ::write(fd, bytes, size);
     if (written < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      return take_error(errno, Transfer::kWrite);
     }
     // A device that takes nothing would keep this loop going for ever.
-    if (written == 0) return EIO;
+    if (written == 0) return take_error(EIO, Transfer::kWrite);
     bytes += written;
     size -= static_cast<std::size_t>(written);
   }
@@ -210,7 +223,7 @@ ReadResult read(Handle handle, std::uint8_t* buffer, std::int32_t capacity) {
     const ssize_t count =
         ::read(static_cast<int>(handle), buffer, static_cast<std::size_t>(capacity));
     if (count >= 0) return ReadResult{static_cast<std::int32_t>(count), 0};
-    if (errno != EINTR) return ReadResult{0, errno};
+    if (errno != EINTR) return ReadResult{0, take_error(errno, Transfer::kRead)};
   }
 }
 
@@ -328,8 +341,11 @@ const char* path_separators() { return "/"; }
 
 void describe_error(std::int32_t code, char* text, std::size_t capacity) {
   assert(capacity >= 1);
+  const int error = last_error != 0 && windows_code_of_error(last_error, last_transfer) == code
+                        ? last_error
+                        : error_of_windows_code(code);
   char scratch[256];
-  copy_path(strerror_r(code, scratch, sizeof scratch), text, capacity);
+  copy_path(strerror_r(error, scratch, sizeof scratch), text, capacity);
 }
 
 void get_program_path(char* path, std::size_t capacity) {

@@ -91,7 +91,7 @@ TEST(OutputBufferingTest, ReaderGoneFailsAtTheFirstWriteOut) {
     }
     Outcome outcome = program.finish();  // the input stays open
     EXPECT_TRUE(exited_with(outcome, 1));
-    EXPECT_TRUE(is_report(outcome.error, "EInOutError", "I/O error 32."));  // EPIPE
+    EXPECT_TRUE(is_report(outcome.error, "EInOutError", "I/O error 232."));  // EPIPE
   }
 }
 
@@ -101,7 +101,7 @@ TEST(OutputBufferingTest, DevFullFailsTheFirstPromptBeforeAnyInput) {
   Program program({.input = Input::kPipe, .output = Output::kDevFull});
   Outcome outcome = program.finish();  // no input is ever given, and the input stays open
   EXPECT_TRUE(exited_with(outcome, 1));
-  EXPECT_TRUE(is_report(outcome.error, "EInOutError", "I/O error 28."));  // ENOSPC
+  EXPECT_TRUE(is_report(outcome.error, "EInOutError", "I/O error 112."));  // ENOSPC
 }
 
 }  // namespace
