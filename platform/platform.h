@@ -29,16 +29,19 @@ void bind_standard_output(Handle handle, DeviceKind kind);
 // A read of at most `capacity` bytes. `error` is 0 on success, with `count` bytes (0: no more data;
 // a pipe whose writer has gone counts as that too); otherwise it is the code for the failure. Codes
 // are Windows codes on every system, so that one condition gives one report: a POSIX build
-// translates its error numbers (system_error_codes.h).
+// translates its error numbers (system_error_codes.h). A handle that would make the read wait
+// (one left non-blocking) is waited for, and an interrupted read is made again: neither is a
+// failure.
 struct ReadResult {
   std::int32_t count;
   std::int32_t error;
 };
 ReadResult read(Handle handle, std::uint8_t* buffer, std::int32_t capacity);
 
-// Writes all `size` bytes, retrying interrupted and partial writes. Returns 0, or the code for the
-// failure, as read gives it. While the fault handler is installed, a reader that has gone and a
-// file-size limit yield a code (232, 223), never the death of the process.
+// Writes all `size` bytes, retrying interrupted and partial writes and waiting for a handle that
+// is not ready (one left non-blocking) as read does. Returns 0, or the code for the failure, as
+// read gives it. While the fault handler is installed, a reader that has gone and a file-size
+// limit yield a code (232, 223), never the death of the process.
 std::int32_t write(Handle handle, const std::uint8_t* bytes, std::int32_t size);
 
 void close(Handle handle);

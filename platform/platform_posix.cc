@@ -19,6 +19,7 @@
 // EFBIG).
 #include <fcntl.h>
 #include <link.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <ucontext.h>
@@ -89,11 +90,24 @@ std::int32_t take_error(int error, Transfer transfer) {
 
 bool is_open(int fd) { return fcntl(fd, F_GETFD) != -1; }
 
+// A descriptor left non-blocking (the flag belongs to the open file, which the parent shares)
+// answers a transfer that would wait with EAGAIN. The program waits here instead, until the
+// descriptor is ready for `events`; false, with errno set, when the wait itself fails.
+bool wait_until_ready(int fd, short events) {
+  pollfd watched{fd, events, 0};
+  for (;;) {
+    if (::poll(&watched, 1, -1) >= 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
 std::int32_t write_all(int fd, const std::uint8_t* bytes, std::size_t size) {
   while (size > 0) {
     const ssize_t written = ::write(fd, bytes, size);
     if (written < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR || (would_block(errno) && wait_until_ready(fd, POLLOUT))) continue;
       return take_error(errno, Transfer::kWrite);
     }
     // A device that takes nothing would keep this loop going for ever.
@@ -219,11 +233,12 @@ void bind_standard_output(Handle handle, DeviceKind kind) {
 }
 
 ReadResult read(Handle handle, std::uint8_t* buffer, std::int32_t capacity) {
+  const int fd = static_cast<int>(handle);
   for (;;) {
-    const ssize_t count =
-        ::read(static_cast<int>(handle), buffer, static_cast<std::size_t>(capacity));
+    const ssize_t count = ::read(fd, buffer, static_cast<std::size_t>(capacity));
     if (count >= 0) return ReadResult{static_cast<std::int32_t>(count), 0};
-    if (errno != EINTR) return ReadResult{0, take_error(errno, Transfer::kRead)};
+    if (errno == EINTR || (would_block(errno) && wait_until_ready(fd, POLLIN))) continue;
+    return ReadResult{0, take_error(errno, Transfer::kRead)};
   }
 }
 
