@@ -38,6 +38,12 @@ struct ReadResult {
 };
 ReadResult read(Handle handle, std::uint8_t* buffer, std::int32_t capacity);
 
+// Gives the last `count` bytes read back to the handle where it is a regular file, so that the
+// next reader of the same open file (a second program in a script) starts with them; any other
+// handle, and a count of 0, is left alone. Failures are not told: the bytes are then lost to the
+// next reader, as before.
+void give_back_input(Handle handle, std::int32_t count);
+
 // Writes all `size` bytes, retrying interrupted and partial writes and waiting for a handle that
 // is not ready (one left non-blocking) as read does. Returns 0, or the code for the failure, as
 // read gives it. While the fault handler is installed, a reader that has gone and a file-size

@@ -259,6 +259,14 @@ std::int32_t write(Handle handle, const std::uint8_t* bytes, std::int32_t size) 
   return 0;
 }
 
+void give_back_input(Handle handle, std::int32_t count) {
+  if (count <= 0) return;
+  const int fd = static_cast<int>(handle);
+  struct stat status;
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return;
+  lseek(fd, -static_cast<off_t>(count), SEEK_CUR);
+}
+
 void close(Handle handle) { ::close(static_cast<int>(handle)); }
 
 // A terminal has no input code page: typed bytes reach the program as they are.

@@ -163,6 +163,11 @@ std::int32_t write(Handle handle, const std::uint8_t* bytes, std::int32_t size) 
   return 0;
 }
 
+void give_back_input(Handle handle, std::int32_t count) {
+  if (count <= 0 || GetFileType(to_native(handle)) != FILE_TYPE_DISK) return;
+  SetFilePointer(to_native(handle), -count, nullptr, FILE_CURRENT);
+}
+
 void close(Handle handle) { CloseHandle(to_native(handle)); }
 
 bool set_console_input_code_page(std::uint32_t code_page) { return SetConsoleCP(code_page) != 0; }
