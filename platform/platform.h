@@ -93,7 +93,9 @@ using FaultHandler = void (*)(const FaultRecord& fault);
 void install_fault_handler(FaultHandler handler);
 void remove_fault_handler();
 
-// Hands a fault raised by the program itself to the installed handler, as the system would.
+// Hands a fault raised by the program itself to the installed handler, as the system would: on
+// POSIX on the same reserve stack as a trapped fault, so that a report never depends on how much
+// of the program's own stack is left.
 [[noreturn]] void raise_fault(const FaultRecord& fault);
 
 // Room for any path that find_module and get_program_path give, and its NUL.

@@ -183,6 +183,26 @@ void on_fault_signal(int signal, siginfo_t* info, void* context) {
   take_default_action(signal);
 }
 
+// A fault that the program raises itself (the check of the I/O status, the software arithmetic
+// unit) is reported from the reserve stack too, like a trapped one, so that every report has the
+// same room whatever the program's own stack has left. The old stack is abandoned: the handler
+// never returns.
+ucontext_t raised_fault_context;
+FaultRecord raised_fault;
+
+// True while a handler runs on the reserve stack already: a fault raised in a report (its flush
+// failing) must not start that stack again from its top, under the frames in use.
+bool on_alternate_stack() {
+  const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  const auto base = reinterpret_cast<std::uintptr_t>(alternate_stack);
+  return here >= base && here - base < kAlternateStackSize;
+}
+
+void report_raised_fault() {
+  installed_handler(raised_fault);
+  exit_process(1);
+}
+
 struct ModuleSearch {
   std::uintptr_t address;
   std::uintptr_t base;
@@ -337,8 +357,20 @@ void remove_fault_handler() {
 }
 
 void raise_fault(const FaultRecord& fault) {
-  if (installed_handler != nullptr) installed_handler(fault);
   // Nothing to hand it to: end as a fault the system would not report either.
+  if (installed_handler == nullptr) exit_process(1);
+  if (!on_alternate_stack()) {
+    raised_fault = fault;
+    if (getcontext(&raised_fault_context) == 0) {
+      raised_fault_context.uc_stack.ss_sp = alternate_stack;
+      raised_fault_context.uc_stack.ss_size = kAlternateStackSize;
+      raised_fault_context.uc_link = nullptr;
+      makecontext(&raised_fault_context, report_raised_fault, 0);
+      setcontext(&raised_fault_context);
+    }
+    // Only when the switch itself failed: the report is made where the fault was raised.
+  }
+  installed_handler(fault);
   exit_process(1);
 }
 
