@@ -14,7 +14,9 @@ inline constexpr Handle kInvalidHandle = -1;
 
 enum class StdStream { kInput, kOutput, kError };
 
-// The standard handle, or kInvalidHandle when the process has none (a closed descriptor).
+// The standard handle, or kInvalidHandle when the process has none. On POSIX only standard input
+// is checked here: a closed standard output or error is handed out as it is, and its first use
+// fails (get_device_kind gives kUnknown, write the code for EBADF).
 Handle get_std_handle(StdStream stream);
 
 // What a handle refers to. kUnknown: the system cannot tell (the handle is not usable).
@@ -70,6 +72,8 @@ void convert_ansi_to_oem(char* text);
 // system without such code pages).
 bool is_lead_byte(std::uint8_t byte);
 
+// Ends the process with `exit_code`. Console code pages that the set calls above changed are put
+// back first, so that a console shared with other programs is left as the program found it.
 [[noreturn]] void exit_process(int exit_code);
 
 // A fault as the top-level handler receives it. `code` is a Windows exception code on every system

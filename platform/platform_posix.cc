@@ -15,8 +15,9 @@
 //           any other                          -> 0xC0000006 in-page error (EExternalException)
 // A fault signal sent by another process (kill, sigqueue, tkill) is no fault of the program: it
 // takes its default action, as SIGINT does. While the handler is installed SIGPIPE and SIGXFSZ are
-// ignored, so that a reader that has gone and a file-size limit show as failed writes (EPIPE,
-// EFBIG).
+// blocked, so that a reader that has gone and a file-size limit show as failed writes (EPIPE,
+// EFBIG); the signal that such a write leaves pending is dropped at removal. Blocking takes one
+// system call where ignoring and restoring two actions took four.
 #include <fcntl.h>
 #include <link.h>
 #include <poll.h>
@@ -68,9 +69,10 @@ constexpr char kFallbackProgramName[] = "mixcalc";
 
 FaultHandler installed_handler = nullptr;
 struct sigaction saved_actions[kFaultSignalCount];
-struct sigaction saved_write_actions[kWriteSignalCount];
-// The fault signals that the parent left blocked, blocked again at removal.
-sigset_t saved_blocked;
+// The signal mask that the parent left, put back at removal.
+sigset_t saved_mask;
+// A write failed with EPIPE or EFBIG, so its signal may be pending.
+bool write_signal_pending = false;
 bool handler_installed = false;
 std::uint32_t output_code_page = 0;
 // Decided once, when standard output is bound: only a terminal presents the code page's
@@ -85,6 +87,9 @@ Transfer last_transfer = Transfer::kEither;
 std::int32_t take_error(int error, Transfer transfer) {
   last_error = error;
   last_transfer = transfer;
+  if (transfer == Transfer::kWrite && (error == EPIPE || error == EFBIG)) {
+    write_signal_pending = true;
+  }
   return windows_code_of_error(error, transfer);
 }
 
@@ -235,8 +240,11 @@ void copy_path(const char* source, char* path, std::size_t capacity) {
 }  // namespace
 
 Handle get_std_handle(StdStream stream) {
-  const int fd = stream == StdStream::kInput ? 0 : stream == StdStream::kOutput ? 1 : 2;
-  return is_open(fd) ? fd : kInvalidHandle;
+  // Only standard input is asked about: a read cannot tell a missing descriptor from one that is
+  // not open for reading. The first use of the other two tells as much (fstat or write fails
+  // with EBADF) for no system call more.
+  if (stream == StdStream::kInput) return is_open(0) ? 0 : kInvalidHandle;
+  return stream == StdStream::kOutput ? 1 : 2;
 }
 
 DeviceKind get_device_kind(Handle handle) {
@@ -322,32 +330,41 @@ void install_fault_handler(FaultHandler handler) {
   sigemptyset(&action.sa_mask);
   sigset_t fault_signals;
   sigemptyset(&fault_signals);
+  bool fault_signal_blocked = false;
   for (int i = 0; i < kFaultSignalCount; ++i) {
     sigaction(kFaultSignals[i], &action, &saved_actions[i]);
     sigaddset(&fault_signals, kFaultSignals[i]);
   }
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  for (int i = 0; i < kWriteSignalCount; ++i) {
-    sigaction(kWriteSignals[i], &ignore, &saved_write_actions[i]);
-  }
-  // A fault signal that is blocked when the fault comes kills the process outright.
-  sigset_t blocked;
-  sigprocmask(SIG_UNBLOCK, &fault_signals, &blocked);
-  sigemptyset(&saved_blocked);
+  sigset_t write_signals;
+  sigemptyset(&write_signals);
+  for (int i = 0; i < kWriteSignalCount; ++i) sigaddset(&write_signals, kWriteSignals[i]);
+  sigprocmask(SIG_BLOCK, &write_signals, &saved_mask);
+  // A fault signal that is blocked when the fault comes kills the process outright; the mask
+  // is changed again only when the parent blocked one.
   for (int i = 0; i < kFaultSignalCount; ++i) {
-    if (sigismember(&blocked, kFaultSignals[i]) == 1) sigaddset(&saved_blocked, kFaultSignals[i]);
+    if (sigismember(&saved_mask, kFaultSignals[i]) == 1) fault_signal_blocked = true;
   }
+  if (fault_signal_blocked) sigprocmask(SIG_UNBLOCK, &fault_signals, nullptr);
+  write_signal_pending = false;
   handler_installed = true;
 }
 
 void remove_fault_handler() {
   if (!handler_installed) return;
-  sigprocmask(SIG_BLOCK, &saved_blocked, nullptr);
-  for (int i = 0; i < kWriteSignalCount; ++i) {
-    sigaction(kWriteSignals[i], &saved_write_actions[i], nullptr);
+  if (write_signal_pending) {
+    // Dropped before the parent's mask comes back, which would deliver it; one that the parent
+    // had blocked itself stays as it is.
+    sigset_t pending;
+    sigemptyset(&pending);
+    for (int i = 0; i < kWriteSignalCount; ++i) {
+      if (sigismember(&saved_mask, kWriteSignals[i]) == 0) sigaddset(&pending, kWriteSignals[i]);
+    }
+    const timespec no_wait{};
+    while (sigtimedwait(&pending, nullptr, &no_wait) > 0) {
+    }
+    write_signal_pending = false;
   }
+  sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
   for (int i = 0; i < kFaultSignalCount; ++i) {
     sigaction(kFaultSignals[i], &saved_actions[i], nullptr);
   }
