@@ -51,6 +51,12 @@ void InputStream::put_back() {
   --position_;
 }
 
+void InputStream::close() {
+  if (!bound_ || position_ == count_) return;
+  platform::give_back_input(handle_, count_ - position_);
+  count_ = position_;
+}
+
 platform::Extended read_figure(InputStream& input) {
   int byte;
   do {

@@ -1,5 +1,5 @@
 // Standard input: bound at its first byte, read in pieces of 128 bytes, handed out a byte at a
-// time.
+// time; what was read but not taken is given back at the end of the run.
 #ifndef MIXCALC_CONSOLE_INPUT_STREAM_H_
 #define MIXCALC_CONSOLE_INPUT_STREAM_H_
 
@@ -24,6 +24,11 @@ class InputStream {
   // Steps back over the byte taken last, which must be a byte and not kEndOfInput (asserted);
   // nothing else can be put back.
   void put_back();
+
+  // The end of the run: the bytes read but not taken (a 0x1A byte and what follows it included)
+  // are given back where standard input is a regular file, so that a next program reading the
+  // same open file starts where this one stopped. Done once; nothing when none are left.
+  void close();
 
  private:
   bool bind();

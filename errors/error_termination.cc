@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "console/input_stream.h"
 #include "console/io_status.h"
 #include "console/output_stream.h"
 #include "errors/report.h"
@@ -137,6 +138,7 @@ void end_run(int exit_code) {
   if (!ending) {
     ending = true;
     console::standard_output().close();
+    console::standard_input().close();
     ending = false;
   }
   platform::remove_fault_handler();

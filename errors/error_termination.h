@@ -23,8 +23,9 @@ void start_run();
 // Raises an error object the caller made, with its fault address.
 [[noreturn]] void raise_error(Exception* error, std::uintptr_t address);
 
-// The shutdown: error handling torn down, standard output closed, the fault handler removed, and
-// the process ended with `exit_code`.
+// The shutdown: error handling torn down, standard output closed, the bytes of standard input
+// read but not taken given back, the fault handler removed, and the process ended with
+// `exit_code`.
 [[noreturn]] void end_run(int exit_code);
 
 // Set-up and tear-down of error handling alone, for tests that need one state or the other.

@@ -18,6 +18,11 @@ void extract_module_name(const char* path, char* name, std::size_t capacity, con
     if (std::strchr(separators, *p) != nullptr) start = p + 1;
   }
   format_message(name, capacity, "%s", {start});
+  // A control byte would break the report's lines; only a POSIX file name can hold one.
+  for (char* p = name; *p != '\0'; ++p) {
+    const auto byte = static_cast<unsigned char>(*p);
+    if (byte < 0x20 || byte == 0x7F) *p = '?';
+  }
 }
 
 std::size_t build_report(char* out, const char* class_name, const char* module_name,

@@ -19,8 +19,9 @@ inline constexpr char kPathOrDriveSeparators[] = "\\/:";
 
 // The file name of `path`: what follows its last byte from `separators`, or the whole path when it
 // has none; the second byte of a double-byte character (`is_lead_byte`) is never a separator.
-// Writes at most `capacity - 1` characters and a NUL. Example: "C:\\tools\\mixcalc.exe" with
-// separators "\\" gives "mixcalc.exe".
+// A control byte (below 0x20, and 0x7F) is written as "?", so that a name cannot break the
+// report's lines. Writes at most `capacity - 1` characters and a NUL. Example:
+// "C:\\tools\\mixcalc.exe" with separators "\\" gives "mixcalc.exe".
 void extract_module_name(const char* path, char* name, std::size_t capacity, const char* separators,
                          bool (*is_lead_byte)(std::uint8_t) = nullptr);
 

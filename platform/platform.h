@@ -14,7 +14,9 @@ inline constexpr Handle kInvalidHandle = -1;
 
 enum class StdStream { kInput, kOutput, kError };
 
-// The standard handle, or kInvalidHandle when the process has none (a closed descriptor).
+// The standard handle, or kInvalidHandle when the process has none. On POSIX only standard input
+// is checked here: a closed standard output or error is handed out as it is, and its first use
+// fails (get_device_kind gives kUnknown, write the code for EBADF).
 Handle get_std_handle(StdStream stream);
 
 // What a handle refers to. kUnknown: the system cannot tell (the handle is not usable).
@@ -27,7 +29,10 @@ DeviceKind get_device_kind(Handle handle);
 void bind_standard_output(Handle handle, DeviceKind kind);
 
 // A read of at most `capacity` bytes. `error` is 0 on success, with `count` bytes (0: no more data;
-// a pipe whose writer has gone counts as that too); otherwise it is the system's code for the
+// a pipe whose writer has gone counts as that too); otherwise it is the code for the failure. Codes
+// are Windows codes on every system, so that one condition gives one report: a POSIX build
+// translates its error numbers (system_error_codes.h). A handle that would make the read wait
+// (one left non-blocking) is waited for, and an interrupted read is made again: neither is a
 // failure.
 struct ReadResult {
   std::int32_t count;
@@ -35,16 +40,23 @@ struct ReadResult {
 };
 ReadResult read(Handle handle, std::uint8_t* buffer, std::int32_t capacity);
 
-// Writes all `size` bytes, retrying interrupted and partial writes. Returns 0, or the system's code
-// for the failure. While the fault handler is installed, a reader that has gone and a file-size
-// limit yield a code (EPIPE, EFBIG on POSIX), never the death of the process.
+// Gives the last `count` bytes read back to the handle where it is a regular file, so that the
+// next reader of the same open file (a second program in a script) starts with them; any other
+// handle, and a count of 0, is left alone. Failures are not told: the bytes are then lost to the
+// next reader, as before.
+void give_back_input(Handle handle, std::int32_t count);
+
+// Writes all `size` bytes, retrying interrupted and partial writes and waiting for a handle that
+// is not ready (one left non-blocking) as read does. Returns 0, or the code for the failure, as
+// read gives it. While the fault handler is installed, a reader that has gone and a file-size
+// limit yield a code (232, 223), never the death of the process.
 std::int32_t write(Handle handle, const std::uint8_t* bytes, std::int32_t size);
 
 void close(Handle handle);
 
 // The system's text for a code that read or write returned, NUL-terminated and cut to
-// `capacity - 1` bytes (`capacity` at least 1), with no final period or line end: on Linux, 28
-// gives "No space left on device".
+// `capacity - 1` bytes (`capacity` at least 1), with no final period or line end: on Linux, 112
+// from a write to a full device gives "No space left on device".
 void describe_error(std::int32_t code, char* text, std::size_t capacity);
 
 // The console code pages; false when there is no console to set them on. The output code page
@@ -60,6 +72,8 @@ void convert_ansi_to_oem(char* text);
 // system without such code pages).
 bool is_lead_byte(std::uint8_t byte);
 
+// Ends the process with `exit_code`. Console code pages that the set calls above changed are put
+// back first, so that a console shared with other programs is left as the program found it.
 [[noreturn]] void exit_process(int exit_code);
 
 // A fault as the top-level handler receives it. `code` is a Windows exception code on every system
@@ -83,7 +97,9 @@ using FaultHandler = void (*)(const FaultRecord& fault);
 void install_fault_handler(FaultHandler handler);
 void remove_fault_handler();
 
-// Hands a fault raised by the program itself to the installed handler, as the system would.
+// Hands a fault raised by the program itself to the installed handler, as the system would: on
+// POSIX on the same reserve stack as a trapped fault, so that a report never depends on how much
+// of the program's own stack is left.
 [[noreturn]] void raise_fault(const FaultRecord& fault);
 
 // Room for any path that find_module and get_program_path give, and its NUL.

@@ -1,5 +1,6 @@
-// The platform interface on Linux: descriptors 0, 1 and 2, errno codes, and signals mapped onto
-// the Windows fault codes that the error kinds are keyed by. What the signal context holds is the
+// The platform interface on Linux: descriptors 0, 1 and 2, errno codes translated to the Windows
+// codes that the I/O status holds (system_error_codes.h), and signals mapped onto the Windows fault
+// codes that the error kinds are keyed by. What the signal context holds is the
 // processor's: signal_context.h.
 //
 // Signal to fault code:
@@ -14,10 +15,12 @@
 //           any other                          -> 0xC0000006 in-page error (EExternalException)
 // A fault signal sent by another process (kill, sigqueue, tkill) is no fault of the program: it
 // takes its default action, as SIGINT does. While the handler is installed SIGPIPE and SIGXFSZ are
-// ignored, so that a reader that has gone and a file-size limit show as failed writes (EPIPE,
-// EFBIG).
+// blocked, so that a reader that has gone and a file-size limit show as failed writes (EPIPE,
+// EFBIG); the signal that such a write leaves pending is dropped at removal. Blocking takes one
+// system call where ignoring and restoring two actions took four.
 #include <fcntl.h>
 #include <link.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <ucontext.h>
@@ -33,6 +36,7 @@
 #include "platform/fault_codes.h"
 #include "platform/platform.h"
 #include "platform/signal_context.h"
+#include "platform/system_error_codes.h"
 
 extern "C" const ElfW(Ehdr) __ehdr_start;  // the program's first byte, from the linker
 extern "C" const char _end[];              // the byte after the program's last one
@@ -65,26 +69,54 @@ constexpr char kFallbackProgramName[] = "mixcalc";
 
 FaultHandler installed_handler = nullptr;
 struct sigaction saved_actions[kFaultSignalCount];
-struct sigaction saved_write_actions[kWriteSignalCount];
-// The fault signals that the parent left blocked, blocked again at removal.
-sigset_t saved_blocked;
+// The signal mask that the parent left, put back at removal.
+sigset_t saved_mask;
+// A write failed with EPIPE or EFBIG, so its signal may be pending.
+bool write_signal_pending = false;
 bool handler_installed = false;
 std::uint32_t output_code_page = 0;
 // Decided once, when standard output is bound: only a terminal presents the code page's
 // characters.
 int terminal_output = -1;
 
+// The error number behind the code returned last, so that describe_error can use the system's
+// words for it even where several numbers share one code.
+int last_error = 0;
+Transfer last_transfer = Transfer::kEither;
+
+std::int32_t take_error(int error, Transfer transfer) {
+  last_error = error;
+  last_transfer = transfer;
+  if (transfer == Transfer::kWrite && (error == EPIPE || error == EFBIG)) {
+    write_signal_pending = true;
+  }
+  return windows_code_of_error(error, transfer);
+}
+
 bool is_open(int fd) { return fcntl(fd, F_GETFD) != -1; }
+
+// A descriptor left non-blocking (the flag belongs to the open file, which the parent shares)
+// answers a transfer that would wait with EAGAIN. The program waits here instead, until the
+// descriptor is ready for `events`; false, with errno set, when the wait itself fails.
+bool wait_until_ready(int fd, short events) {
+  pollfd watched{fd, events, 0};
+  for (;;) {
+    if (::poll(&watched, 1, -1) >= 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
 std::int32_t write_all(int fd, const std::uint8_t* bytes, std::size_t size) {
   while (size > 0) {
     const ssize_t written = ::write(fd, bytes, size);
     if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
+      if (errno == EINTR || (would_block(errno) && wait_until_ready(fd, POLLOUT))) continue;
+      return take_error(errno, Transfer::kWrite);
     }
     // A device that takes nothing would keep this loop going for ever.
-    if (written == 0) return EIO;
+    if (written == 0) return take_error(EIO, Transfer::kWrite);
     bytes += written;
     size -= static_cast<std::size_t>(written);
   }
@@ -156,6 +188,26 @@ void on_fault_signal(int signal, siginfo_t* info, void* context) {
   take_default_action(signal);
 }
 
+// A fault that the program raises itself (the check of the I/O status, the software arithmetic
+// unit) is reported from the reserve stack too, like a trapped one, so that every report has the
+// same room whatever the program's own stack has left. The old stack is abandoned: the handler
+// never returns.
+ucontext_t raised_fault_context;
+FaultRecord raised_fault;
+
+// True while a handler runs on the reserve stack already: a fault raised in a report (its flush
+// failing) must not start that stack again from its top, under the frames in use.
+bool on_alternate_stack() {
+  const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  const auto base = reinterpret_cast<std::uintptr_t>(alternate_stack);
+  return here >= base && here - base < kAlternateStackSize;
+}
+
+void report_raised_fault() {
+  installed_handler(raised_fault);
+  exit_process(1);
+}
+
 struct ModuleSearch {
   std::uintptr_t address;
   std::uintptr_t base;
@@ -188,8 +240,11 @@ void copy_path(const char* source, char* path, std::size_t capacity) {
 }  // namespace
 
 Handle get_std_handle(StdStream stream) {
-  const int fd = stream == StdStream::kInput ? 0 : stream == StdStream::kOutput ? 1 : 2;
-  return is_open(fd) ? fd : kInvalidHandle;
+  // Only standard input is asked about: a read cannot tell a missing descriptor from one that is
+  // not open for reading. The first use of the other two tells as much (fstat or write fails
+  // with EBADF) for no system call more.
+  if (stream == StdStream::kInput) return is_open(0) ? 0 : kInvalidHandle;
+  return stream == StdStream::kOutput ? 1 : 2;
 }
 
 DeviceKind get_device_kind(Handle handle) {
@@ -206,11 +261,12 @@ void bind_standard_output(Handle handle, DeviceKind kind) {
 }
 
 ReadResult read(Handle handle, std::uint8_t* buffer, std::int32_t capacity) {
+  const int fd = static_cast<int>(handle);
   for (;;) {
-    const ssize_t count =
-        ::read(static_cast<int>(handle), buffer, static_cast<std::size_t>(capacity));
+    const ssize_t count = ::read(fd, buffer, static_cast<std::size_t>(capacity));
     if (count >= 0) return ReadResult{static_cast<std::int32_t>(count), 0};
-    if (errno != EINTR) return ReadResult{0, errno};
+    if (errno == EINTR || (would_block(errno) && wait_until_ready(fd, POLLIN))) continue;
+    return ReadResult{0, take_error(errno, Transfer::kRead)};
   }
 }
 
@@ -229,6 +285,14 @@ std::int32_t write(Handle handle, const std::uint8_t* bytes, std::int32_t size) 
     if (const std::int32_t error = write_all(fd, converted, length); error != 0) return error;
   }
   return 0;
+}
+
+void give_back_input(Handle handle, std::int32_t count) {
+  if (count <= 0) return;
+  const int fd = static_cast<int>(handle);
+  struct stat status;
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return;
+  lseek(fd, -static_cast<off_t>(count), SEEK_CUR);
 }
 
 void close(Handle handle) { ::close(static_cast<int>(handle)); }
@@ -266,32 +330,41 @@ void install_fault_handler(FaultHandler handler) {
   sigemptyset(&action.sa_mask);
   sigset_t fault_signals;
   sigemptyset(&fault_signals);
+  bool fault_signal_blocked = false;
   for (int i = 0; i < kFaultSignalCount; ++i) {
     sigaction(kFaultSignals[i], &action, &saved_actions[i]);
     sigaddset(&fault_signals, kFaultSignals[i]);
   }
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  for (int i = 0; i < kWriteSignalCount; ++i) {
-    sigaction(kWriteSignals[i], &ignore, &saved_write_actions[i]);
-  }
-  // A fault signal that is blocked when the fault comes kills the process outright.
-  sigset_t blocked;
-  sigprocmask(SIG_UNBLOCK, &fault_signals, &blocked);
-  sigemptyset(&saved_blocked);
+  sigset_t write_signals;
+  sigemptyset(&write_signals);
+  for (int i = 0; i < kWriteSignalCount; ++i) sigaddset(&write_signals, kWriteSignals[i]);
+  sigprocmask(SIG_BLOCK, &write_signals, &saved_mask);
+  // A fault signal that is blocked when the fault comes kills the process outright; the mask
+  // is changed again only when the parent blocked one.
   for (int i = 0; i < kFaultSignalCount; ++i) {
-    if (sigismember(&blocked, kFaultSignals[i]) == 1) sigaddset(&saved_blocked, kFaultSignals[i]);
+    if (sigismember(&saved_mask, kFaultSignals[i]) == 1) fault_signal_blocked = true;
   }
+  if (fault_signal_blocked) sigprocmask(SIG_UNBLOCK, &fault_signals, nullptr);
+  write_signal_pending = false;
   handler_installed = true;
 }
 
 void remove_fault_handler() {
   if (!handler_installed) return;
-  sigprocmask(SIG_BLOCK, &saved_blocked, nullptr);
-  for (int i = 0; i < kWriteSignalCount; ++i) {
-    sigaction(kWriteSignals[i], &saved_write_actions[i], nullptr);
+  if (write_signal_pending) {
+    // Dropped before the parent's mask comes back, which would deliver it; one that the parent
+    // had blocked itself stays as it is.
+    sigset_t pending;
+    sigemptyset(&pending);
+    for (int i = 0; i < kWriteSignalCount; ++i) {
+      if (sigismember(&saved_mask, kWriteSignals[i]) == 0) sigaddset(&pending, kWriteSignals[i]);
+    }
+    const timespec no_wait{};
+    while (sigtimedwait(&pending, nullptr, &no_wait) > 0) {
+    }
+    write_signal_pending = false;
   }
+  sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
   for (int i = 0; i < kFaultSignalCount; ++i) {
     sigaction(kFaultSignals[i], &saved_actions[i], nullptr);
   }
@@ -301,8 +374,20 @@ void remove_fault_handler() {
 }
 
 void raise_fault(const FaultRecord& fault) {
-  if (installed_handler != nullptr) installed_handler(fault);
   // Nothing to hand it to: end as a fault the system would not report either.
+  if (installed_handler == nullptr) exit_process(1);
+  if (!on_alternate_stack()) {
+    raised_fault = fault;
+    if (getcontext(&raised_fault_context) == 0) {
+      raised_fault_context.uc_stack.ss_sp = alternate_stack;
+      raised_fault_context.uc_stack.ss_size = kAlternateStackSize;
+      raised_fault_context.uc_link = nullptr;
+      makecontext(&raised_fault_context, report_raised_fault, 0);
+      setcontext(&raised_fault_context);
+    }
+    // Only when the switch itself failed: the report is made where the fault was raised.
+  }
+  installed_handler(fault);
   exit_process(1);
 }
 
@@ -328,8 +413,11 @@ const char* path_separators() { return "/"; }
 
 void describe_error(std::int32_t code, char* text, std::size_t capacity) {
   assert(capacity >= 1);
+  const int error = last_error != 0 && windows_code_of_error(last_error, last_transfer) == code
+                        ? last_error
+                        : error_of_windows_code(code);
   char scratch[256];
-  copy_path(strerror_r(code, scratch, sizeof scratch), text, capacity);
+  copy_path(strerror_r(error, scratch, sizeof scratch), text, capacity);
 }
 
 void get_program_path(char* path, std::size_t capacity) {

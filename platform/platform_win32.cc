@@ -27,6 +27,12 @@ LPTOP_LEVEL_EXCEPTION_FILTER previous_filter = nullptr;
 // and recurse until the stack is gone; the system's own ending is the better outcome then.
 volatile LONG filter_running = 0;
 
+// The console's code pages as the program found them before it set its own (0: not changed). The
+// console is shared with the parent and every later program in it, so they are put back at the
+// end of the run, after its last byte.
+UINT found_input_code_page = 0;
+UINT found_output_code_page = 0;
+
 HANDLE to_native(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
 
 Handle from_native(HANDLE handle) {
@@ -163,12 +169,25 @@ std::int32_t write(Handle handle, const std::uint8_t* bytes, std::int32_t size) 
   return 0;
 }
 
+void give_back_input(Handle handle, std::int32_t count) {
+  if (count <= 0 || GetFileType(to_native(handle)) != FILE_TYPE_DISK) return;
+  SetFilePointer(to_native(handle), -count, nullptr, FILE_CURRENT);
+}
+
 void close(Handle handle) { CloseHandle(to_native(handle)); }
 
-bool set_console_input_code_page(std::uint32_t code_page) { return SetConsoleCP(code_page) != 0; }
+bool set_console_input_code_page(std::uint32_t code_page) {
+  const UINT found = GetConsoleCP();
+  if (SetConsoleCP(code_page) == 0) return false;
+  if (found_input_code_page == 0) found_input_code_page = found;
+  return true;
+}
 
 bool set_console_output_code_page(std::uint32_t code_page) {
-  return SetConsoleOutputCP(code_page) != 0;
+  const UINT found = GetConsoleOutputCP();
+  if (SetConsoleOutputCP(code_page) == 0) return false;
+  if (found_output_code_page == 0) found_output_code_page = found;
+  return true;
 }
 
 void convert_ansi_to_oem(char* text) {
@@ -178,7 +197,11 @@ void convert_ansi_to_oem(char* text) {
 
 bool is_lead_byte(std::uint8_t byte) { return IsDBCSLeadByte(byte) != 0; }
 
-void exit_process(int exit_code) { ExitProcess(static_cast<UINT>(exit_code)); }
+void exit_process(int exit_code) {
+  if (found_input_code_page != 0) SetConsoleCP(found_input_code_page);
+  if (found_output_code_page != 0) SetConsoleOutputCP(found_output_code_page);
+  ExitProcess(static_cast<UINT>(exit_code));
+}
 
 void install_fault_handler(FaultHandler handler) {
   installed_handler = handler;

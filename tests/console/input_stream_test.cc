@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -158,6 +160,59 @@ TEST_F(InputStreamTest, AFailedReadInsideALineSkipEndsIt) {
   skip_line(input_);
   EXPECT_EQ(take_io_status(), 6);
   EXPECT_EQ(read(), 3);
+}
+
+// What the dialogue reads of an input, and how many bytes read with it are given back at the end.
+struct GivenBack {
+  const char* name;
+  std::string input;
+  std::vector<std::int32_t> given_back;  // the give-backs made; none when nothing is left
+};
+
+void PrintTo(const GivenBack& row, std::ostream* out) { *out << row.name; }
+
+class InputGivenBackTest : public ::testing::TestWithParam<GivenBack> {
+ protected:
+  void SetUp() override {
+    testing::reset_scripted_platform();
+    take_io_status();
+  }
+  void TearDown() override { take_io_status(); }
+};
+
+// The dialogue's reads: two figures and a line skip, twice, then one more line skip.
+TEST_P(InputGivenBackTest, BytesReadButNotTakenAreGivenBackOnce) {
+  const GivenBack& row = GetParam();
+  scripted_platform().reads = {{row.input}};
+  InputStream input;
+  for (int statement = 0; statement < 2; ++statement) {
+    read_figure(input);
+    read_figure(input);
+    skip_line(input);
+  }
+  skip_line(input);
+  input.close();
+  input.close();
+  EXPECT_EQ(scripted_platform().input_given_back, row.given_back);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, InputGivenBackTest,
+    ::testing::Values(GivenBack{"all_taken", "2 20\r\n3 70\r\n\r\n", {}},
+                      GivenBack{"a_second_dialogue_left", "2 20\r\n3 70\r\n\r\n4 40\r\n", {6}},
+                      // The 0x1A stays where it is, so it is given back with all that follows it.
+                      GivenBack{"after_a_ctrl_z", "2 20\r\n3\x1A 70\r\n", {6}},
+                      // Only the last read's bytes are still in the buffer.
+                      GivenBack{
+                          "beyond_one_read", std::string(130, ' ') + "2 20\n3 70\n\nrest", {4}},
+                      GivenBack{"input_at_its_end", "", {}}),
+    [](const ::testing::TestParamInfo<GivenBack>& info) { return std::string(info.param.name); });
+
+TEST_F(InputStreamTest, NothingIsGivenBackWithoutStandardInput) {
+  scripted_platform().input_bind_failures = 100;
+  read();
+  input_.close();
+  EXPECT_TRUE(scripted_platform().input_given_back.empty());
 }
 
 // Only a byte just taken can go back; anything else is a caller's error that must not pass

@@ -197,23 +197,23 @@ const HandleFault kHandleFaults[] = {
      {.input = Input::kDirectory},
      "",
      std::string(kFirstPrompt),
-     "I/O error 21."},  // EISDIR
+     "File access denied."},  // EISDIR, ERROR_ACCESS_DENIED
     {"standard output /dev/full",
      {.input = Input::kPipe, .output = Output::kDevFull},
      "",
      "",
-     "I/O error 28."},  // ENOSPC
+     "I/O error 112."},  // ENOSPC, ERROR_DISK_FULL
     // The flush before the report fails, so the report is about that flush, not the first fault.
     {"reader gone, then a bad figure",
      {.input = Input::kPipe, .output = Output::kGoneReader},
      "1,5 20\r\n",
      "",
-     "I/O error 32."},  // EPIPE
+     "I/O error 232."},  // EPIPE, ERROR_NO_DATA
     {"reader gone, then a division by zero",
      {.input = Input::kPipe, .output = Output::kGoneReader},
      "1 10\r\n-1 20\r\n",
      "",
-     "I/O error 32."},
+     "I/O error 232."},
 };
 class HandleFaultTest : public ::testing::TestWithParam<HandleFault> {};
 

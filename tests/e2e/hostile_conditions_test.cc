@@ -17,7 +17,7 @@ namespace mixcalc::e2e {
 namespace {
 
 constexpr char kRun[] = "2 20\r\n3 70\r\n\r\n";
-constexpr std::string_view kFileTooLarge = "I/O error 27.";  // EFBIG
+constexpr std::string_view kFileTooLarge = "I/O error 223.";  // EFBIG, ERROR_FILE_TOO_LARGE
 constexpr std::string_view kInvalidNumericInput = "Invalid numeric input.";
 const std::vector<int> kFaultSignals = {SIGFPE, SIGSEGV, SIGBUS, SIGILL};
 

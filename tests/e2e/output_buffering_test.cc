@@ -112,7 +112,7 @@ TEST_P(AnswerToGoneReaderTest, FailsAtTheFirstWriteOut) {
   }
   Outcome outcome = program.finish();  // the input stays open
   EXPECT_TRUE(exited_with(outcome, 1));
-  EXPECT_TRUE(is_report(outcome.error, "EInOutError", "I/O error 32."));  // EPIPE
+  EXPECT_TRUE(is_report(outcome.error, "EInOutError", "I/O error 232."));  // EPIPE
 }
 
 INSTANTIATE_TEST_SUITE_P(AnswerLengths, AnswerToGoneReaderTest, ::testing::ValuesIn(kAnswerLengths),
@@ -124,7 +124,7 @@ TEST_F(OutputBufferingTest, DevFullFailsTheFirstPromptBeforeAnyInput) {
   Program program({.input = Input::kPipe, .output = Output::kDevFull});
   Outcome outcome = program.finish();  // no input is ever given, and the input stays open
   EXPECT_TRUE(exited_with(outcome, 1));
-  EXPECT_TRUE(is_report(outcome.error, "EInOutError", "I/O error 28."));  // ENOSPC
+  EXPECT_TRUE(is_report(outcome.error, "EInOutError", "I/O error 112."));  // ENOSPC
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/personality.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -18,10 +19,10 @@ namespace mixcalc::e2e {
 namespace {
 
 // What the child could not do, sent to the parent through the report pipe.
-enum class Step : int { kTerminal, kLimit, kDirectory, kExecute };
+enum class Step : int { kTerminal, kLayout, kLimit, kDirectory, kExecute };
 constexpr const char* kStepNames[] = {"make the terminal the controlling one",
-                                      "set a resource limit", "enter the working folder",
-                                      "execute"};
+                                      "turn address randomization off", "set a resource limit",
+                                      "enter the working folder", "execute"};
 
 // What the child applies before its exec, made ready before the fork.
 struct ChildConditions {
@@ -91,6 +92,9 @@ struct ChildFailure {
     } else {
       ::close(target);
     }
+  }
+  if (conditions.options->fixed_layout && ::personality(ADDR_NO_RANDOMIZE) == -1) {
+    fail_in_child(report, Step::kLayout);
   }
   for (const SpawnOptions::Limit& limit : conditions.options->limits) {
     const rlimit value{limit.value, limit.value};

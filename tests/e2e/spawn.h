@@ -27,6 +27,9 @@ struct SpawnOptions {
   std::vector<Limit> limits{};
   // Signals left blocked in the child's mask, as a careless parent may leave them.
   std::vector<int> blocked_signals{};
+  // No address randomization (personality ADDR_NO_RANDOMIZE): the stack then starts at the same
+  // place in every run, so that a small stack limit leaves the same room each time.
+  bool fixed_layout = false;
   // The folder the child starts in, absolute, reached one component at a time so that it may be
   // longer than the system's path limit; empty: the test's own.
   std::string working_directory{};

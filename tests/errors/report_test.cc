@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "errors/message_format.h"
@@ -143,6 +144,38 @@ TEST(ModuleNameTest, CutTo260Characters) {
   extract_module_name(path.c_str(), name, sizeof name, kPosixSeparators);
   EXPECT_EQ(std::string(name), std::string(260, 'n'));
 }
+
+struct ControlByteName {
+  const char* name;
+  std::string path;
+  std::string module;
+};
+
+void PrintTo(const ControlByteName& row, std::ostream* out) { *out << row.name; }
+
+class ModuleNameControlByteTest : public ::testing::TestWithParam<ControlByteName> {};
+
+// Each control byte becomes one "?"; every other byte, those from 0x80 up included, stays.
+TEST_P(ModuleNameControlByteTest, IsWrittenAsAQuestionMark) {
+  const ControlByteName& row = GetParam();
+  char name[kModuleNameCapacity];
+  extract_module_name(row.path.c_str(), name, sizeof name, kPosixSeparators);
+  EXPECT_EQ(std::string(name), row.module);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ModuleNameControlByteTest,
+    ::testing::Values(ControlByteName{"line_feed", "/tmp/mix\ncalc", "mix?calc"},
+                      ControlByteName{"carriage_return_and_line_feed", "/tmp/mix\r\ncalc",
+                                      "mix??calc"},
+                      ControlByteName{"escape_sequence", "/tmp/\x1B[2Jmixcalc", "?[2Jmixcalc"},
+                      ControlByteName{"tab_and_first_control_byte", "/tmp/\tmix\x01", "?mix?"},
+                      ControlByteName{"delete", "/tmp/mix\x7F", "mix?"},
+                      ControlByteName{"blank_and_bytes_from_0x80_kept", "/tmp/mix calc\xC3\xA9\x80",
+                                      "mix calc\xC3\xA9\x80"}),
+    [](const ::testing::TestParamInfo<ControlByteName>& info) {
+      return std::string(info.param.name);
+    });
 
 }  // namespace
 }  // namespace mixcalc::errors

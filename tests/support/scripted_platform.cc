@@ -90,6 +90,10 @@ std::int32_t write(Handle handle, const std::uint8_t* bytes, std::int32_t size) 
   return 0;
 }
 
+void give_back_input(Handle handle, std::int32_t count) {
+  if (handle == kInputHandle) state().input_given_back.push_back(count);
+}
+
 void close(Handle handle) {
   if (handle == kOutputHandle) ++state().output_closes;
 }

@@ -34,7 +34,8 @@ struct ScriptedState {
   std::deque<ScriptedRead> reads;
   int input_bind_failures = 0;  // the first N get_std_handle(kInput) calls fail
   int read_calls = 0;
-  std::vector<std::int32_t> read_capacities;  // what each scripted read asked for
+  std::vector<std::int32_t> read_capacities;   // what each scripted read asked for
+  std::vector<std::int32_t> input_given_back;  // every give_back_input on standard input
   // When set, it answers every read of standard input in place of `reads`: a fuzzer's source that
   // allocates nothing.
   platform::ReadResult (*read_source)(std::uint8_t* buffer, std::int32_t capacity) = nullptr;

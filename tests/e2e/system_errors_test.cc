@@ -1,0 +1,143 @@
+// Handles that fail with errors of the system: each is reported with the text of its own
+// condition, never with that of another one whose number happens to be equal.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "descriptors.h"
+#include "expected_texts.h"
+#include "given_handles.h"
+#include "program_under_test.h"
+
+namespace mixcalc::e2e {
+namespace {
+
+// The descriptors of one run, closed when the row is done.
+struct Handles {
+  GivenHandles given;
+  std::vector<int> owned;
+  std::string problem;
+
+  ~Handles() {
+    for (int& fd : owned) close_fd(fd);
+  }
+};
+
+// A terminal whose master was closed before the run: every write to it fails with EIO.
+void terminal_gone(Handles& handles) {
+  int master = -1;
+  int slave = -1;
+  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+    handles.problem = system_error("openpty");
+    return;
+  }
+  ::close(master);
+  handles.owned.push_back(slave);
+  handles.given.input = slave;
+  handles.given.output = slave;
+}
+
+// A connection that its peer has reset: the first read fails with ECONNRESET.
+void connection_reset(Handles& handles) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  handles.owned = {listener, client};
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  auto* any = reinterpret_cast<sockaddr*>(&address);
+  if (listener < 0 || client < 0 || ::bind(listener, any, sizeof address) != 0 ||
+      ::listen(listener, 1) != 0 || ::getsockname(listener, any, &length) != 0 ||
+      ::connect(client, any, sizeof address) != 0) {
+    handles.problem = system_error("a connection on the loopback");
+    return;
+  }
+  const int peer = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  handles.owned.push_back(peer);
+  // Closed with lingering off, the peer resets the connection instead of ending it.
+  const linger abort_on_close{1, 0};
+  if (peer < 0 ||
+      ::setsockopt(peer, SOL_SOCKET, SO_LINGER, &abort_on_close, sizeof abort_on_close) != 0) {
+    handles.problem = system_error("a peer that resets");
+    return;
+  }
+  close_fd(handles.owned.back());
+  pollfd reset{client, POLLIN, 0};
+  if (::poll(&reset, 1, 5000) != 1) {
+    handles.problem = "the reset did not arrive";
+    return;
+  }
+  handles.given.input = client;
+}
+
+struct SystemErrorRun {
+  const char* name;
+  void (*make)(Handles& handles);
+  std::vector<std::string> arguments;
+  std::string expected_output;
+  std::string message_line;  // the report's second line; empty: `exact_error` instead
+  std::string exact_error;
+};
+
+void PrintTo(const SystemErrorRun& row, std::ostream* out) { *out << row.name; }
+
+class SystemErrorTest : public ::testing::TestWithParam<SystemErrorRun> {
+ protected:
+  void SetUp() override {
+    if (program_under_test().windows) GTEST_SKIP() << kLinuxHandles;
+  }
+};
+
+TEST_P(SystemErrorTest, IsReportedWithTheTextOfItsOwnCondition) {
+  const SystemErrorRun& row = GetParam();
+  Handles handles;
+  row.make(handles);
+  ASSERT_EQ(handles.problem, "");
+  SpawnOptions spawn;
+  if (!row.arguments.empty()) {
+    spawn.command = program_under_test().command;
+    spawn.command.insert(spawn.command.end(), row.arguments.begin(), row.arguments.end());
+  }
+  const Outcome outcome = run_with(handles.given, spawn);
+  EXPECT_TRUE(exited_with(outcome, 1));
+  EXPECT_TRUE(same_bytes(outcome.output, row.expected_output));
+  if (row.message_line.empty()) {
+    EXPECT_TRUE(same_bytes(outcome.error, row.exact_error));
+  } else {
+    EXPECT_TRUE(is_report(outcome.error, "EInOutError", row.message_line));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SystemErrorTest,
+    ::testing::Values(
+        // EIO is 5 on Linux, the number of "File access denied".
+        SystemErrorRun{"terminal_gone", terminal_gone, {}, "", "I/O error 29.", ""},
+        // The help text meets the same terminal and names the error in the system's words.
+        SystemErrorRun{"terminal_gone_for_the_help_text",
+                       terminal_gone,
+                       {"--help"},
+                       "",
+                       "",
+                       "mixcalc: write error: Input/output error\n"},
+        // ECONNRESET is 104 on Linux, the program's own number for a missing standard input.
+        SystemErrorRun{"connection_reset_by_its_peer",
+                       connection_reset,
+                       {},
+                       std::string(kFirstPrompt),
+                       "I/O error 10054.",
+                       ""}),
+    [](const ::testing::TestParamInfo<SystemErrorRun>& info) {
+      return std::string(info.param.name);
+    });
+
+}  // namespace
+}  // namespace mixcalc::e2e

@@ -1,0 +1,103 @@
+// The Windows codes that a Linux build's I/O status holds for the system's error numbers.
+#include "platform/system_error_codes.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+namespace mixcalc::platform {
+namespace {
+
+struct Translation {
+  const char* name;
+  int error;
+  Transfer transfer;
+  std::int32_t code;
+};
+
+void PrintTo(const Translation& row, std::ostream* out) { *out << row.name; }
+
+class SystemErrorCodeTest : public ::testing::TestWithParam<Translation> {};
+
+TEST_P(SystemErrorCodeTest, IsTheWindowsCodeOfTheSameCondition) {
+  const Translation& row = GetParam();
+  EXPECT_EQ(windows_code_of_error(row.error, row.transfer), row.code);
+}
+
+constexpr Translation kTranslations[] = {
+    {"no_such_file", ENOENT, Transfer::kRead, 2},
+    {"not_a_folder", ENOTDIR, Transfer::kRead, 3},
+    {"too_many_open_files_in_the_process", EMFILE, Transfer::kWrite, 4},
+    {"too_many_open_files_in_the_system", ENFILE, Transfer::kRead, 4},
+    {"access_denied", EACCES, Transfer::kRead, 5},
+    {"not_permitted", EPERM, Transfer::kWrite, 5},
+    {"read_only_file_system", EROFS, Transfer::kWrite, 5},
+    {"a_folder_read", EISDIR, Transfer::kRead, 5},
+    {"bad_descriptor", EBADF, Transfer::kRead, 6},
+    {"no_memory", ENOMEM, Transfer::kRead, 8},
+    {"input_output_error_on_a_write", EIO, Transfer::kWrite, 29},
+    {"input_output_error_on_a_read", EIO, Transfer::kRead, 30},
+    {"no_space_left", ENOSPC, Transfer::kWrite, 112},
+    {"quota_exceeded", EDQUOT, Transfer::kWrite, 112},
+    {"file_too_large", EFBIG, Transfer::kWrite, 223},
+    {"reader_gone", EPIPE, Transfer::kWrite, 232},
+    {"network_down", ENETDOWN, Transfer::kWrite, 10050},
+    {"network_unreachable", ENETUNREACH, Transfer::kWrite, 10051},
+    {"network_reset", ENETRESET, Transfer::kRead, 10052},
+    {"connection_aborted", ECONNABORTED, Transfer::kRead, 10053},
+    {"connection_reset", ECONNRESET, Transfer::kRead, 10054},
+    {"no_buffer_space", ENOBUFS, Transfer::kWrite, 10055},
+    {"already_connected", EISCONN, Transfer::kWrite, 10056},
+    {"not_connected", ENOTCONN, Transfer::kWrite, 10057},
+    {"timed_out", ETIMEDOUT, Transfer::kRead, 10060},
+    // Every other number stands for itself.
+    {"invalid_argument", EINVAL, Transfer::kRead, EINVAL},
+    {"no_such_device", ENXIO, Transfer::kWrite, ENXIO},
+    {"broken_pipe_on_a_read", EPIPE, Transfer::kRead, EPIPE},
+    {"connection_refused", ECONNREFUSED, Transfer::kRead, ECONNREFUSED},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, SystemErrorCodeTest, ::testing::ValuesIn(kTranslations),
+                         [](const ::testing::TestParamInfo<Translation>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The message table's own numbers: an untranslated error number equal to one of them would be
+// shown with the text of another condition.
+bool is_message_table_number(std::int32_t code) {
+  return (code >= 2 && code <= 5) || code == 100 || code == 101 || code == 106;
+}
+
+bool has_a_row(int error) {
+  for (const SystemErrorRow& row : kSystemErrors) {
+    if (row.error == error) return true;
+  }
+  return false;
+}
+
+TEST(SystemErrorCodeTableTest, NoUntranslatedErrorIsAMessageTableNumber) {
+  for (int error = 1; error < 4096; ++error) {
+    // Neither comes from a read or a write: ESRCH names a process, and EINTR is retried.
+    if (has_a_row(error) || error == ESRCH || error == EINTR) continue;
+    for (Transfer transfer : {Transfer::kRead, Transfer::kWrite}) {
+      const std::int32_t code = windows_code_of_error(error, transfer);
+      EXPECT_FALSE(is_message_table_number(code)) << "error " << error << " gives " << code;
+    }
+  }
+}
+
+TEST(SystemErrorCodeTableTest, EachCodeLeadsBackToANumberOfItsOwnCondition) {
+  for (const SystemErrorRow& row : kSystemErrors) {
+    const int error = error_of_windows_code(row.code);
+    const Transfer transfer = row.transfer == Transfer::kEither ? Transfer::kRead : row.transfer;
+    EXPECT_EQ(windows_code_of_error(error, transfer), row.code) << "code " << row.code;
+  }
+  EXPECT_EQ(error_of_windows_code(112), ENOSPC);
+  EXPECT_EQ(error_of_windows_code(EINVAL), EINVAL);
+}
+
+}  // namespace
+}  // namespace mixcalc::platform
