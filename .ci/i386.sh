@@ -27,6 +27,7 @@ apt-get install -y -q --no-install-recommends g++-i686-linux-gnu googletest qemu
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/i686-linux-gnu.cmake \
   -DCMAKE_BUILD_TYPE=Release -DMIXCALC_BENCH=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build "$build"
+echo "packages and build: $((SECONDS - started)) s"
 
 # The kernel that Debian's 686 meta-package names today, and a static shell; downloaded, not
 # installed.
@@ -108,10 +109,12 @@ echo "initramfs: $(du -h "$guest/initramfs.cpio.gz" | cut -f1), $(wc -l <"$guest
 # No KVM: the processor is emulated, and so are its x87 exceptions.
 console=$guest/console.log
 status=0
+booted=$SECONDS
 timeout "$guest_limit" qemu-system-i386 -m 512 -nographic -no-reboot -monitor none \
   -kernel "$kernel" -initrd "$guest/initramfs.cpio.gz" \
   -append "console=ttyS0 quiet panic=-1 rdinit=/init" </dev/null | tr -d '\r' >"$console" ||
   status=$?
+echo "guest: $((SECONDS - booted)) s"
 
 # Each program's exit and GoogleTest's counts; a program that failed shows everything it wrote.
 awk '
@@ -142,7 +145,7 @@ count() { grep -cE "^\[ $1 \] .* \([0-9]+ ms\)\$" "$console" || true; }
 passed=$(count '      OK')
 failed=$(count ' FAILED ')
 skipped=$(count ' SKIPPED')
-echo "guest: $passed passed, $failed failed, $skipped skipped"
+echo "in the guest: $passed passed, $failed failed, $skipped skipped"
 ((failed == 0)) || problems+=("$failed tests failed")
 echo "i386 step: $((SECONDS - started)) s"
 if ((${#problems[@]} > 0)); then
