@@ -40,14 +40,28 @@ class Extended {
   // The unit's own value, for code that runs only on the x87.
   constexpr long double value() const { return value_; }
 
-  friend Extended operator+(Extended a, Extended b) { return Extended(a.value_ + b.value_); }
-  friend Extended operator-(Extended a, Extended b) { return Extended(a.value_ - b.value_); }
-  friend Extended operator*(Extended a, Extended b) { return Extended(a.value_ * b.value_); }
-  friend Extended operator/(Extended a, Extended b) { return Extended(a.value_ / b.value_); }
-  // The product is rounded to the unit's precision before the sum, as any operation is.
-  friend Extended multiply_then_add(Extended a, Extended b, Extended c) {
-    return Extended(a.value_ * b.value_ + c.value_);
+  // Each operation waits for its own result: a trap is raised at the wait right after the
+  // instruction that faulted. A processor would raise a pending exception at whatever x87
+  // instruction comes next (perhaps a later step of the statement), a full-system emulator only
+  // at an explicit wait; with the wait here both report the same address.
+  friend Extended operator+(Extended a, Extended b) {
+    asm volatile("fadd %%st(1), %%st\n\tfwait" : "+t"(a.value_) : "u"(b.value_));
+    return a;
   }
+  friend Extended operator-(Extended a, Extended b) {
+    asm volatile("fsub %%st(1), %%st\n\tfwait" : "+t"(a.value_) : "u"(b.value_));
+    return a;
+  }
+  friend Extended operator*(Extended a, Extended b) {
+    asm volatile("fmul %%st(1), %%st\n\tfwait" : "+t"(a.value_) : "u"(b.value_));
+    return a;
+  }
+  friend Extended operator/(Extended a, Extended b) {
+    asm volatile("fdiv %%st(1), %%st\n\tfwait" : "+t"(a.value_) : "u"(b.value_));
+    return a;
+  }
+  // The product is rounded to the unit's precision before the sum, as any operation is.
+  friend Extended multiply_then_add(Extended a, Extended b, Extended c) { return a * b + c; }
   Extended operator-() const { return Extended(-value_); }
   friend bool operator==(Extended a, Extended b) { return a.value_ == b.value_; }
   friend bool operator<(Extended a, Extended b) { return a.value_ < b.value_; }

@@ -22,6 +22,10 @@ std::string report_pattern(const std::string& class_name, const std::string& mes
 volatile int recursion_limit = 1 << 30;
 volatile std::uintptr_t bad_read_address = 0x10;
 volatile std::uintptr_t bad_write_address = 0x20;
+// More memory than the address space can hold: 64 TiB, or 3.75 GiB for a 32-bit process.
+constexpr std::size_t kBeyondAddressSpace = sizeof(std::size_t) == 8
+                                                ? static_cast<std::size_t>(std::uint64_t{1} << 46)
+                                                : static_cast<std::size_t>(0xF0000000u);
 
 [[gnu::noinline]] int recurse(int depth) {
   if (depth > recursion_limit) return 0;
@@ -137,7 +141,7 @@ TEST(FaultDeathTest, FailedAllocationIsOutOfMemory) {
   EXPECT_EXIT(
       {
         start_run();
-        volatile std::size_t huge = std::size_t{1} << 46;
+        volatile std::size_t huge = kBeyondAddressSpace;
         char* block = new char[huge];
         block[0] = 1;
       },
@@ -145,7 +149,7 @@ TEST(FaultDeathTest, FailedAllocationIsOutOfMemory) {
   EXPECT_EXIT(
       {
         dup2(2, 1);
-        volatile std::size_t huge = std::size_t{1} << 46;
+        volatile std::size_t huge = kBeyondAddressSpace;
         char* block = new char[huge];
         block[0] = 1;
       },

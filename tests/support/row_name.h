@@ -40,8 +40,7 @@ struct RowName {
 struct PairName {
   template <class First, class Second>
   std::string operator()(const ::testing::TestParamInfo<std::tuple<First, Second>>& info) const {
-    return row_name(std::get<0>(info.param).name) + "__" +
-           row_name(std::get<1>(info.param).name);
+    return row_name(std::get<0>(info.param).name) + "__" + row_name(std::get<1>(info.param).name);
   }
 };
 
