@@ -5,6 +5,12 @@
 # trees with the same SOURCE_DATE_EPOCH give byte-identical packages.
 include(GNUInstallDirs)
 install(TARGETS mixcalc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Installed stripped, as the package has it: the symbols serve debugging in the build tree only.
+if(CMAKE_STRIP)
+  install(CODE "execute_process(COMMAND [[${CMAKE_STRIP}]]
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:mixcalc>\"
+    COMMAND_ERROR_IS_FATAL ANY)")
+endif()
 
 # The manual page and the changelog, compressed as Debian installs them: no name or time stamp in
 # the gzip header.
