@@ -33,6 +33,21 @@ if(NOT changelog_head MATCHES "^mixcalc \\(${version_pattern}\\) ")
   message(FATAL_ERROR "doc/changelog: the newest entry is not version ${PROJECT_VERSION}")
 endif()
 
+# LICENSE holds the licence's one text: the package's copyright file must carry the same holder
+# and the same words, there indented as its format wants.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence_text)
+file(READ ${PROJECT_SOURCE_DIR}/doc/copyright copyright_text)
+string(REGEX MATCH "\nCopyright: ([^\n]*)\n" copyright_line "${copyright_text}")
+set(copyright_holder "${CMAKE_MATCH_1}")
+string(FIND "${copyright_text}" "\nLicense: Expat\n" licence_start REVERSE)
+string(SUBSTRING "${copyright_text}" ${licence_start} -1 copyright_licence)
+string(REPLACE "\nLicense: Expat\n" "\n" copyright_licence "${copyright_licence}")
+string(REPLACE "\n .\n" "\n\n" copyright_licence "${copyright_licence}")
+string(REPLACE "\n " "\n" copyright_licence "${copyright_licence}")
+if(NOT licence_text STREQUAL "Copyright ${copyright_holder}\n${copyright_licence}")
+  message(FATAL_ERROR "LICENSE and the Expat licence of doc/copyright differ")
+endif()
+
 set(MIXCALC_PACKAGE_MAINTAINER "mixcalc maintainers <maintainers@mixcalc.example>"
     CACHE STRING "The Debian package's maintainer, as \"Name <address>\"")
 
