@@ -1,7 +1,8 @@
-# Cross build for 64-bit ARM Linux with Debian's aarch64-linux-gnu compilers. Everything is linked
-# statically, so the programs need no ARM libraries on the build machine: with qemu-user-static
-# registered through binfmt_misc they start by their path, and CTest, the death tests and the
-# end-to-end tests run them as if they were native.
+# Cross build for 64-bit ARM Linux with Debian's aarch64-linux-gnu compilers. How the programs link
+# is the build's choice, not the toolchain's: the test build (preset aarch64) links everything
+# statically, so that with qemu-user-static registered through binfmt_misc its programs start by
+# their path, needing no ARM libraries; the Debian package (preset deb-arm64) takes the program
+# linked dynamically against the cross C library.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 
@@ -14,5 +15,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")

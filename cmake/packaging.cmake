@@ -5,6 +5,12 @@
 # trees with the same SOURCE_DATE_EPOCH give byte-identical packages.
 include(GNUInstallDirs)
 install(TARGETS mixcalc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Installed stripped, as the package has it: the symbols serve debugging in the build tree only.
+if(CMAKE_STRIP)
+  install(CODE "execute_process(COMMAND [[${CMAKE_STRIP}]]
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:mixcalc>\"
+    COMMAND_ERROR_IS_FATAL ANY)")
+endif()
 
 # The manual page and the changelog, compressed as Debian installs them: no name or time stamp in
 # the gzip header.
@@ -20,11 +26,30 @@ install(FILES ${PROJECT_BINARY_DIR}/mixcalc.1.gz DESTINATION ${CMAKE_INSTALL_MAN
 install(FILES ${PROJECT_SOURCE_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# The texts read here are checked again whenever they change.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE
+             ${PROJECT_SOURCE_DIR}/doc/copyright ${PROJECT_SOURCE_DIR}/doc/changelog)
+
 # The changelog's newest entry names the version being built.
 file(STRINGS ${PROJECT_SOURCE_DIR}/doc/changelog changelog_head LIMIT_COUNT 1)
 string(REPLACE "." "\\." version_pattern "${PROJECT_VERSION}")
 if(NOT changelog_head MATCHES "^mixcalc \\(${version_pattern}\\) ")
   message(FATAL_ERROR "doc/changelog: the newest entry is not version ${PROJECT_VERSION}")
+endif()
+
+# LICENSE holds the licence's one text: the package's copyright file must carry the same holder
+# and the same words, there indented as its format wants.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence_text)
+file(READ ${PROJECT_SOURCE_DIR}/doc/copyright copyright_text)
+string(REGEX MATCH "\nCopyright: ([^\n]*)\n" copyright_line "${copyright_text}")
+set(copyright_holder "${CMAKE_MATCH_1}")
+string(FIND "${copyright_text}" "\nLicense: Expat\n" licence_start REVERSE)
+string(SUBSTRING "${copyright_text}" ${licence_start} -1 copyright_licence)
+string(REPLACE "\nLicense: Expat\n" "\n" copyright_licence "${copyright_licence}")
+string(REPLACE "\n .\n" "\n\n" copyright_licence "${copyright_licence}")
+string(REPLACE "\n " "\n" copyright_licence "${copyright_licence}")
+if(NOT licence_text STREQUAL "Copyright ${copyright_holder}\n${copyright_licence}")
+  message(FATAL_ERROR "LICENSE and the Expat licence of doc/copyright differ")
 endif()
 
 set(MIXCALC_PACKAGE_MAINTAINER "mixcalc maintainers <maintainers@mixcalc.example>"
@@ -47,9 +72,15 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-get_target_property(program_link_options mixcalc LINK_OPTIONS)
-if("-static" IN_LIST program_link_options)
-  set(CPACK_MIXCALC_STATIC_PROGRAM ON)
+# The program's architecture, not the build machine's, which cpack would take.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^i[3-6]86$")
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE i386)
 endif()
+# For the checks of cmake/package_checks.cmake: the program as built, whatever the flags said.
+set(CPACK_MIXCALC_PROGRAM ${PROJECT_BINARY_DIR}/mixcalc${CMAKE_EXECUTABLE_SUFFIX})
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package_checks.cmake)
 include(CPack)

@@ -1,0 +1,203 @@
+#!/usr/bin/env bash
+# The release set of tools/make_release.sh: made from two clean copies of the checkout with one
+# time stamp, byte for byte the same both times; SHA256SUMS verified; lintian clean for both
+# packages; and each artifact unpacked or installed and run on a dialogue and on faults: the
+# x86-64 programs natively, the aarch64 ones under qemu-aarch64 (the arm64 package installed
+# beside its arm64 libraries), the .exe files under Wine.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source .ci/lib.sh
+
+started=$SECONDS
+# done_with PART: says how long the part took.
+done_with() {
+  echo "$1 ($((SECONDS - started)) s)"
+  started=$SECONDS
+}
+
+# Wine's 32-bit loader is an i386 program; the arm64 package's Depends come from the arm64
+# libraries, which also run its program.
+dpkg --add-architecture i386
+dpkg --add-architecture arm64
+apt-get update -q >/dev/null
+apt_install cmake ninja-build g++ git file dpkg-dev zip unzip lintian man-db \
+  g++-aarch64-linux-gnu qemu-user-static libc6:arm64 libstdc++6:arm64 \
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine32:i386 >/dev/null
+
+# aarch64 programs start by their path (registered as .ci/aarch64.sh does it).
+binfmt=/proc/sys/fs/binfmt_misc
+[[ -e $binfmt/status ]] || mount -t binfmt_misc binfmt_misc "$binfmt"
+if [[ -e $binfmt/qemu-aarch64 ]] && grep -q '^flags:.*O' "$binfmt/qemu-aarch64"; then
+  echo -1 >"$binfmt/qemu-aarch64"
+fi
+[[ -e $binfmt/qemu-aarch64 ]] ||
+  sed 's/:[A-Z]*$/:PF/' /usr/lib/binfmt.d/qemu-aarch64.conf >"$binfmt/register"
+
+WINE64=/usr/lib/wine/wine64
+WINE32=/usr/lib/wine/wine
+WINESERVER=/usr/lib/wine/wineserver
+# A kernel without 32-bit support runs Wine's 32-bit loader under qemu-i386 (as .ci/windows.sh).
+if ! "$WINE32" --version >/dev/null 2>&1; then
+  [[ -e $binfmt/qemu-i386 ]] ||
+    echo ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' \
+      >"$binfmt/register"
+  "$WINE32" --version >/dev/null
+fi
+if [[ -e $binfmt/qemu-i386 ]] && grep -qx enabled "$binfmt/qemu-i386"; then
+  export QEMU_RESERVED_VA=0x81000000
+fi
+done_with "packages and emulators"
+
+version=$(sed -n 's/^project(mixcalc VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+[[ -n $version ]]
+scratch=$(mktemp -d)
+cleanup() {
+  [[ -z ${WINEPREFIX:-} ]] || "$WINESERVER" -k 2>/dev/null || true
+  dpkg -r mixcalc >/dev/null 2>&1 || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# The release set twice, from clean copies at different paths, with one time stamp. (Building
+# the second set while the first is checked saves nothing: both want the two cores.)
+export SOURCE_DATE_EPOCH
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+for tree in "$scratch/first" "$scratch/second/tree"; do
+  mkdir -p "$tree"
+  git archive --format=tar HEAD | tar -x -C "$tree"
+  "$tree/tools/make_release.sh" >"$tree.log" 2>&1 || { cat "$tree.log" && exit 1; }
+  done_with "release set made in a clean tree"
+done
+dist=$scratch/first/dist
+tail -n 8 "$scratch/first.log"
+expected_files="SHA256SUMS mixcalc-$version-aarch64-linux.tar.gz mixcalc-$version-win32.zip \
+mixcalc-$version-win64.zip mixcalc-$version-x86_64-linux.tar.gz mixcalc_${version}_amd64.deb \
+mixcalc_${version}_arm64.deb"
+[[ "$(cd "$dist" && LC_ALL=C ls | xargs)" == "$(echo $expected_files)" ]]
+for file in $expected_files; do cmp "$dist/$file" "$scratch/second/tree/dist/$file"; done
+echo "the same $(wc -w <<<"$expected_files") files from both trees"
+(cd "$dist" && sha256sum --check --strict SHA256SUMS)
+
+# What a run must give: the prompts in code page 1251, the answer line, and a report whose
+# address is masked.
+cp1251() { printf '%s' "$1" | iconv -f UTF-8 -t CP1251; }
+cp1251 'Введите объем и температуру 1й жидкости: ' >"$scratch/first_prompt"
+cp1251 'Введите объем и температуру 2й жидкости: ' >"$scratch/second_prompt"
+cat "$scratch/first_prompt" "$scratch/second_prompt" >"$scratch/both_prompts"
+{ cat "$scratch/both_prompts" && printf 'v= 5.00; t= 50.00\r\n'; } >"$scratch/dialogue"
+printf '2 20\n3 70\n\n' >"$scratch/dialogue_input"
+printf '2 x\n' >"$scratch/bad_figure_input"
+printf '1 20\n-1 70\n\n' >"$scratch/zero_divide_input"
+
+# run_case NAME INPUT STDOUT EXIT REPORT MODULE COMMAND...: the command's standard output must be
+# the STDOUT file's bytes, its exit code EXIT, and its standard error empty (REPORT "") or that
+# report ("Class|Message"). Under Wine a run that fails with no output at all is the loader's rare
+# start-up failure, not the program's: it is run once more, and said so.
+run_case() {
+  local name=$1 input=$2 stdout=$3 status=$4 report=$5 module=$6 code tries
+  shift 6
+  for tries in 1 2; do
+    code=0
+    "$@" <"$input" >"$scratch/out" 2>"$scratch/err" || code=$?
+    [[ $code -eq 1 && ! -s $scratch/out && ! -s $scratch/err && $1 == /usr/lib/wine/* ]] || break
+    echo "    $name: no output at all from Wine's loader, run again"
+  done
+  cmp "$scratch/out" "$stdout"
+  [[ $code -eq $status ]] || { echo "$name: exit code $code" && exit 1; }
+  if [[ -z $report ]]; then
+    [[ ! -s $scratch/err ]] || { cat "$scratch/err" && exit 1; }
+  else
+    printf 'Exception %s in module %s at XXXXXXXX.\r\n%s.\r\n\r\n' "${report%%|*}" "$module" \
+      "${report#*|}" >"$scratch/report"
+    sed -E 's/ at [0-9A-F]{8,}\.\r$/ at XXXXXXXX.\r/' "$scratch/err" | cmp - "$scratch/report"
+  fi
+}
+
+# check_program NAME MODULE ARITHMETIC COMMAND...: --version, the dialogue, a bad figure and, if
+# ARITHMETIC is yes, a division by zero.
+check_program() {
+  local name=$1 module=$2 arithmetic=$3
+  shift 3
+  [[ "$("$@" --version </dev/null)" == "mixcalc $version" ]]
+  run_case "$name" "$scratch/dialogue_input" "$scratch/dialogue" 0 "" "$module" "$@"
+  run_case "$name" "$scratch/bad_figure_input" "$scratch/first_prompt" 1 \
+    "EInOutError|Invalid numeric input" "$module" "$@"
+  if [[ $arithmetic == yes ]]; then
+    run_case "$name" "$scratch/zero_divide_input" "$scratch/both_prompts" 1 \
+      "EZeroDivide|Floating point division by zero" "$module" "$@"
+  fi
+  local cases="--version, the dialogue, a bad figure"
+  [[ $arithmetic != yes ]] || cases+=" and a division by zero"
+  echo "  $name: $cases"
+}
+
+# The archives: one top folder with the stripped static program and the documents.
+for target in x86_64:x86-64 aarch64:"ARM aarch64"; do
+  name=mixcalc-$version-${target%%:*}-linux
+  [[ "$(tar -tzf "$dist/$name.tar.gz" | xargs)" == "$name/ $name/LICENSE $name/README.md \
+$name/changelog $name/mixcalc $name/mixcalc.1" ]]
+  tar -xzf "$dist/$name.tar.gz" -C "$scratch"
+  kind=$(file -b "$scratch/$name/mixcalc")
+  [[ $kind == *", ${target#*:},"*"statically linked"*", stripped" ]] || { echo "$kind" && exit 1; }
+  cmp "$scratch/$name/LICENSE" LICENSE
+  check_program "$name.tar.gz" mixcalc yes "$scratch/$name/mixcalc"
+done
+
+# The packages: lint-clean, installed (the arm64 one beside the arm64 libraries that its Depends
+# name), run, and removed.
+for package in amd64:x86-64 arm64:"ARM aarch64"; do
+  architecture=${package%%:*}
+  deb=$dist/mixcalc_${version}_$architecture.deb
+  echo "  lintian $(basename "$deb"):"
+  lintian --fail-on error,warning --display-info "$deb" 2>&1 | sed 's/^/    /'
+  echo "    no error, no warning"
+  [[ $(dpkg-deb -f "$deb" Architecture) == "$architecture" ]]
+  echo "  $architecture: Depends: $(dpkg-deb -f "$deb" Depends)"
+  dpkg -i "$deb" >/dev/null
+  kind=$(file -b /usr/bin/mixcalc)
+  [[ $kind == *", ${package#*:},"*"dynamically linked"*", stripped" ]] ||
+    { echo "$kind" && exit 1; }
+  cmp /usr/share/doc/mixcalc/copyright doc/copyright
+  man -w mixcalc >/dev/null
+  check_program "mixcalc_${version}_$architecture.deb" mixcalc yes /usr/bin/mixcalc
+  dpkg -r mixcalc >/dev/null
+done
+done_with "archives and packages checked"
+
+# The zips under Wine, in the prefix that .ci/windows.sh makes (made here if it is not there yet):
+# headless, no Mono or Gecko installers, no crash debugger; one server, warmed up once per loader.
+export WINEPREFIX="$PWD/build-wine/prefix" WINEARCH=win64 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+unset DISPLAY WAYLAND_DISPLAY
+if [[ ! -d $WINEPREFIX ]]; then
+  mkdir -p build-wine
+  "$WINE64" wineboot -i >/dev/null 2>&1 </dev/null
+  "$WINESERVER" -w
+fi
+"$WINESERVER" -p
+"$WINE64" cmd /c exit 0 >/dev/null 2>&1 </dev/null
+"$WINE32" cmd /c exit 0 >/dev/null 2>&1 </dev/null
+done_with "Wine ready"
+
+# An emulated i386 processor raises no x87 exception, so the i686 .exe's fault is the bad figure,
+# which needs no trap; .ci/windows.sh runs its arithmetic faults where they can be seen.
+for target in win64:"$WINE64":x86-64:yes win32:"$WINE32":"Intel 80386":no; do
+  IFS=: read -r windows loader machine arithmetic <<<"$target"
+  name=mixcalc-$version-$windows
+  [[ "$(unzip -Z1 "$dist/$name.zip" | xargs)" == \
+    "$name/ $name/mixcalc.exe $name/README.txt $name/LICENSE.txt" ]]
+  unzip -q "$dist/$name.zip" -d "$scratch"
+  kind=$(file -b "$scratch/$name/mixcalc.exe")
+  [[ $kind == *"(console) $machine (stripped to external PDB)"* ]] || { echo "$kind" && exit 1; }
+  for text in README.md:README.txt LICENSE:LICENSE.txt; do
+    if grep -qv $'\r$' "$scratch/$name/${text#*:}"; then
+      echo "$name: ${text#*:} has a line without CR LF" && exit 1
+    fi
+    sed 's/\r$//' "$scratch/$name/${text#*:}" | cmp - "${text%%:*}"
+  done
+  echo "  $name.zip: mixcalc.exe $(stat -c %s "$scratch/$name/mixcalc.exe") bytes, stripped;" \
+    "README.txt and LICENSE.txt with CR LF"
+  check_program "$name.zip" mixcalc.exe "$arithmetic" "$loader" "$scratch/$name/mixcalc.exe"
+done
+done_with "zips checked under Wine"
+

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Makes the release set in dist/, each file from its own preset's build:
+#   mixcalc-VERSION-x86_64-linux.tar.gz, mixcalc-VERSION-aarch64-linux.tar.gz
+#       the static, stripped program, its manual page, README.md, LICENSE and the changelog;
+#   mixcalc_VERSION_amd64.deb, mixcalc_VERSION_arm64.deb
+#       the dynamically linked program, Depends computed for its architecture;
+#   mixcalc-VERSION-win64.zip, mixcalc-VERSION-win32.zip
+#       the stripped .exe with its version resource and manifest, README.txt and LICENSE.txt;
+#   SHA256SUMS over them.
+# VERSION is the project's (CMakeLists.txt); the run stops if a program, a package or the .exe's
+# version resource says another. Two runs from clean trees with the same SOURCE_DATE_EPOCH give
+# the same bytes; without one, the newest changelog entry's date is the release's time.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+fail() {
+  echo "make_release: $*" >&2
+  exit 1
+}
+
+for tool in cmake:cmake ninja:ninja-build g++:g++ aarch64-linux-gnu-g++:g++-aarch64-linux-gnu \
+  x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix \
+  i686-w64-mingw32-g++-posix:g++-mingw-w64-i686-posix dpkg-shlibdeps:dpkg-dev file:file \
+  zip:zip; do
+  command -v "${tool%%:*}" >/dev/null || fail "${tool%%:*} is missing (Debian: package ${tool#*:})"
+done
+
+if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then
+  SOURCE_DATE_EPOCH=$(date -d "$(sed -n 's/^ -- .*>  //p;T;q' doc/changelog)" +%s)
+fi
+export SOURCE_DATE_EPOCH
+# Zip entries hold local times.
+export TZ=UTC LC_ALL=C
+
+presets=(release-x86_64 release-aarch64 deb-amd64 deb-arm64 release-win64 release-win32)
+# From scratch: a build left by another run could hold another time stamp.
+for preset in "${presets[@]}"; do rm -rf "build-$preset"; done
+rm -rf dist build-release-stage
+mkdir -p dist build-release-stage
+stage=$PWD/build-release-stage
+
+for preset in "${presets[@]}"; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+done
+
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' \
+  build-release-x86_64/CPackConfig.cmake)
+[[ -n $version ]] || fail "no version in the build's CPack configuration"
+[[ $(head -n 1 doc/changelog) == "mixcalc ($version) "* ]] ||
+  fail "the changelog's newest entry is not version $version"
+
+# has_version PROGRAM: the program's --version text names this version.
+has_version() {
+  grep -qazP "mixcalc ${version//./\\.}\\n\$" "$1" || fail "$1 does not say version $version"
+}
+
+# install_program PRESET: the build installed (the program stripped by the install rule) into
+# the stage; prints the installed program's path.
+install_program() {
+  cmake --install "build-$1" --prefix "$stage/$1" >/dev/null
+  local program
+  program=$(echo "$stage/$1"/bin/mixcalc*)
+  has_version "$program"
+  echo "$program"
+}
+
+# pack_folder FOLDER PROGRAM: sets the folder's modes and times to the release's own.
+pack_folder() {
+  find "$1" -type d -exec chmod 755 {} +
+  find "$1" -type f -exec chmod 644 {} +
+  chmod 755 "$1/$2"
+  find "$1" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+}
+
+for target in x86_64 aarch64; do
+  program=$(install_program "release-$target")
+  name=mixcalc-$version-$target-linux
+  mkdir "$stage/$name"
+  cp "$program" "$stage/$name/mixcalc"
+  cp doc/mixcalc.1 README.md LICENSE doc/changelog "$stage/$name/"
+  pack_folder "$stage/$name" mixcalc
+  tar --create --format=ustar --sort=name --owner=0 --group=0 --numeric-owner \
+    --mtime="@$SOURCE_DATE_EPOCH" -C "$stage" "$name" | gzip -9 -n >"dist/$name.tar.gz"
+done
+
+for architecture in amd64 arm64; do
+  (cd "build-deb-$architecture" && cpack -G DEB >/dev/null)
+  package=mixcalc_${version}_$architecture.deb
+  [[ -f build-deb-$architecture/$package ]] || fail "cpack made no $package"
+  [[ $(dpkg-deb -f "build-deb-$architecture/$package" Version) == "$version" ]] ||
+    fail "$package has another version"
+  dpkg-deb -x "build-deb-$architecture/$package" "$stage/deb-$architecture"
+  has_version "$stage/deb-$architecture/usr/bin/mixcalc"
+  cp "build-deb-$architecture/$package" dist/
+done
+
+for target in win64:x86_64 win32:i686; do
+  windows=${target%%:*}
+  program=$(install_program "release-$windows")
+  # The version resource, read back from the .exe.
+  resources=$("${target#*:}-w64-mingw32-windres" -J coff -i "$program" -O rc)
+  for line in "VALUE \"FileVersion\", \"$version\"" "VALUE \"ProductVersion\", \"$version\"" \
+    "FILEVERSION ${version//./, }, 0" "1 24 /* RT_MANIFEST */" 'level=""asInvoker""'; do
+    grep -qF "$line" <<<"$resources" || fail "$program: its resources lack $line"
+  done
+  name=mixcalc-$version-$windows
+  mkdir "$stage/$name"
+  cp "$program" "$stage/$name/mixcalc.exe"
+  sed 's/$/\r/' README.md >"$stage/$name/README.txt"
+  sed 's/$/\r/' LICENSE >"$stage/$name/LICENSE.txt"
+  pack_folder "$stage/$name" mixcalc.exe
+  (cd "$stage" && zip -X -9 -q "$OLDPWD/dist/$name.zip" "$name/" \
+    "$name/mixcalc.exe" "$name/README.txt" "$name/LICENSE.txt")
+done
+
+(cd dist && sha256sum -- *.tar.gz *.deb *.zip >SHA256SUMS)
+echo "make_release: version $version, SOURCE_DATE_EPOCH $SOURCE_DATE_EPOCH, in dist/:"
+(cd dist && ls -l -- *)
