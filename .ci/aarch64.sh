@@ -10,16 +10,7 @@ source .ci/lib.sh
 apt-get update -q
 apt_install g++-aarch64-linux-gnu qemu-user-static googletest file libclang-rt-14-dev
 
-# Registered without the open-binary flag (O): with it the kernel hands the emulator the program
-# file as a descriptor, which then stands where a standard handle that a test closed should be
-# missing.
-binfmt=/proc/sys/fs/binfmt_misc
-[[ -e $binfmt/status ]] || mount -t binfmt_misc binfmt_misc "$binfmt"
-if [[ -e $binfmt/qemu-aarch64 ]] && grep -q '^flags:.*O' "$binfmt/qemu-aarch64"; then
-  echo -1 >"$binfmt/qemu-aarch64"
-fi
-[[ -e $binfmt/qemu-aarch64 ]] ||
-  sed 's/:[A-Z]*$/:PF/' /usr/lib/binfmt.d/qemu-aarch64.conf >"$binfmt/register"
+register_aarch64
 cat "$binfmt/qemu-aarch64"
 
 configure_and_build aarch64

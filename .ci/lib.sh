@@ -16,3 +16,38 @@ run_tests() {
 apt_install() {
   DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$@"
 }
+
+binfmt=/proc/sys/fs/binfmt_misc
+
+# register_aarch64: aarch64 programs start by their path, through qemu-aarch64 (qemu-user-static).
+# Registered without the open-binary flag (O): with it the kernel hands the emulator the program
+# file as a descriptor, which then stands where a standard handle that a test closed should be
+# missing.
+register_aarch64() {
+  [[ -e $binfmt/status ]] || mount -t binfmt_misc binfmt_misc "$binfmt"
+  if [[ -e $binfmt/qemu-aarch64 ]] && grep -q '^flags:.*O' "$binfmt/qemu-aarch64"; then
+    echo -1 >"$binfmt/qemu-aarch64"
+  fi
+  [[ -e $binfmt/qemu-aarch64 ]] ||
+    sed 's/:[A-Z]*$/:PF/' /usr/lib/binfmt.d/qemu-aarch64.conf >"$binfmt/register"
+}
+
+# enable_wine32 LOADER: a kernel without 32-bit support (some virtual machines) refuses i386
+# programs; Wine's 32-bit loader then runs under qemu's user-mode emulator, registered for i386
+# programs (qemu-user-static).
+enable_wine32() {
+  if ! "$1" --version >/dev/null 2>&1; then
+    [[ -e $binfmt/status ]] || mount -t binfmt_misc binfmt_misc "$binfmt"
+    [[ -e $binfmt/qemu-i386 ]] ||
+      echo ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' \
+        >"$binfmt/register"
+    "$1" --version >/dev/null
+  fi
+  if [[ -e $binfmt/qemu-i386 ]] && grep -qx enabled "$binfmt/qemu-i386"; then
+    # The emulated address space ends just above Wine's 2 GB: with the default 4 GB, every
+    # 32-bit start spends about a minute probing the top half, which the emulator will not hand
+    # out.
+    export QEMU_RESERVED_VA=0x81000000
+    echo "i386 programs run under qemu-i386 (QEMU_RESERVED_VA=$QEMU_RESERVED_VA)"
+  fi
+}

@@ -24,28 +24,11 @@ apt_install cmake ninja-build g++ git file dpkg-dev zip unzip lintian man-db \
   g++-aarch64-linux-gnu qemu-user-static libc6:arm64 libstdc++6:arm64 \
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine32:i386 >/dev/null
 
-# aarch64 programs start by their path (registered as .ci/aarch64.sh does it).
-binfmt=/proc/sys/fs/binfmt_misc
-[[ -e $binfmt/status ]] || mount -t binfmt_misc binfmt_misc "$binfmt"
-if [[ -e $binfmt/qemu-aarch64 ]] && grep -q '^flags:.*O' "$binfmt/qemu-aarch64"; then
-  echo -1 >"$binfmt/qemu-aarch64"
-fi
-[[ -e $binfmt/qemu-aarch64 ]] ||
-  sed 's/:[A-Z]*$/:PF/' /usr/lib/binfmt.d/qemu-aarch64.conf >"$binfmt/register"
-
+register_aarch64
 WINE64=/usr/lib/wine/wine64
 WINE32=/usr/lib/wine/wine
 WINESERVER=/usr/lib/wine/wineserver
-# A kernel without 32-bit support runs Wine's 32-bit loader under qemu-i386 (as .ci/windows.sh).
-if ! "$WINE32" --version >/dev/null 2>&1; then
-  [[ -e $binfmt/qemu-i386 ]] ||
-    echo ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' \
-      >"$binfmt/register"
-  "$WINE32" --version >/dev/null
-fi
-if [[ -e $binfmt/qemu-i386 ]] && grep -qx enabled "$binfmt/qemu-i386"; then
-  export QEMU_RESERVED_VA=0x81000000
-fi
+enable_wine32 "$WINE32"
 done_with "packages and emulators"
 
 version=$(sed -n 's/^project(mixcalc VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)

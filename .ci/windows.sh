@@ -9,30 +9,14 @@ source .ci/lib.sh
 # Wine's 32-bit loader is an i386 program.
 dpkg --add-architecture i386
 apt-get update -q
-apt_install wine64 wine32:i386 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix locales
+apt_install wine64 wine32:i386 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix locales \
+  qemu-user-static
 
 WINE64=/usr/lib/wine/wine64
 WINE32=/usr/lib/wine/wine
 WINESERVER=/usr/lib/wine/wineserver
 
-# A kernel without 32-bit support (some virtual machines) refuses i386 programs; they then run
-# under qemu's user-mode emulator, registered for i386 programs.
-if ! "$WINE32" --version >/dev/null 2>&1; then
-  apt-get install -y -q --no-install-recommends qemu-user-static
-  [[ -e /proc/sys/fs/binfmt_misc/status ]] ||
-    mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
-  [[ -e /proc/sys/fs/binfmt_misc/qemu-i386 ]] ||
-    echo ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' \
-      >/proc/sys/fs/binfmt_misc/register
-  "$WINE32" --version >/dev/null
-fi
-if [[ -e /proc/sys/fs/binfmt_misc/qemu-i386 ]] &&
-  grep -qx enabled /proc/sys/fs/binfmt_misc/qemu-i386; then
-  # The emulated address space ends just above Wine's 2 GB: with the default 4 GB, every 32-bit
-  # start spends about a minute probing the top half, which the emulator will not hand out.
-  export QEMU_RESERVED_VA=0x81000000
-  echo "i386 programs run under qemu-i386 (QEMU_RESERVED_VA=$QEMU_RESERVED_VA)"
-fi
+enable_wine32 "$WINE32"
 
 # The Russian locale gives the console ANSI 1251 and OEM 866.
 localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
