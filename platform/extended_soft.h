@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/extended_bits.h"
-#include "platform/fault_codes.h"
+#include "platform/float_exceptions.h"
 #include "platform/platform.h"
 #include "platform/soft_float.h"
 
@@ -17,16 +17,10 @@ inline constexpr bool kSoftFloat = true;
 
 namespace soft_detail {
 
-inline constexpr std::uint8_t kTrappingFlags =
-    soft::kFlagInvalid | soft::kFlagZeroDivide | soft::kFlagOverflow;
-
-// The unit reports the first of invalid operation, division by zero and overflow. Kept out of
-// line, so that its return address lies in the statement whose operation failed.
+// Kept out of line, so that its return address lies in the statement whose operation failed.
 [[noreturn, gnu::noinline, gnu::cold]] inline void raise_float_fault(std::uint8_t flags) {
   FaultRecord fault{};
-  fault.code = (flags & soft::kFlagInvalid) != 0      ? kFaultFloatInvalidOperation
-               : (flags & soft::kFlagZeroDivide) != 0 ? kFaultFloatDivideByZero
-                                                      : kFaultFloatOverflow;
+  fault.code = float_fault_code(flags);
   fault.address = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
   raise_fault(fault);
 }

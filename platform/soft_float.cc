@@ -219,7 +219,7 @@ Result divide(ExtendedBits a, ExtendedBits b) {
 
 Result multiply_then_add(ExtendedBits a, ExtendedBits b, ExtendedBits c) {
   const Result product = multiply(a, b);
-  if ((product.flags & (kFlagInvalid | kFlagZeroDivide | kFlagOverflow)) != 0) return product;
+  if ((product.flags & kTrappingFlags) != 0) return product;
   Result sum = add(ExtendedBits{product.significand, product.sign_exponent}, c);
   sum.flags |= product.flags;
   return sum;

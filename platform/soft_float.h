@@ -17,16 +17,9 @@
 #include <utility>
 
 #include "platform/extended_bits.h"
+#include "platform/float_exceptions.h"
 
 namespace mixcalc::platform::soft {
-
-// The exception flags, at their places in the x87 status word.
-inline constexpr std::uint8_t kFlagInvalid = 0x01;
-inline constexpr std::uint8_t kFlagDenormal = 0x02;
-inline constexpr std::uint8_t kFlagZeroDivide = 0x04;
-inline constexpr std::uint8_t kFlagOverflow = 0x08;
-inline constexpr std::uint8_t kFlagUnderflow = 0x10;
-inline constexpr std::uint8_t kFlagInexact = 0x20;
 
 // An operation's value and flags, 16 bytes so that it comes back in two registers.
 struct Result {

@@ -9,6 +9,7 @@
 
 #include "platform/extended.h"
 #include "platform/fault_codes.h"
+#include "platform/float_exceptions.h"
 #include "tests/support/scripted_platform.h"
 #if !MIXCALC_SOFT_FLOAT
 #include "tests/support/x87_test_support.h"
@@ -41,11 +42,7 @@ std::uint32_t float_fault_of(Operation&& operation) {
 #else
   const MaskedX87 x87;
   operation();
-  const std::uint16_t flags = x87.flags();
-  if ((flags & MaskedX87::kFlagInvalid) != 0) return platform::kFaultFloatInvalidOperation;
-  if ((flags & MaskedX87::kFlagZeroDivide) != 0) return platform::kFaultFloatDivideByZero;
-  if ((flags & MaskedX87::kFlagOverflow) != 0) return platform::kFaultFloatOverflow;
-  return 0;
+  return platform::float_fault_code(x87.flags());
 #endif
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/extended_bits.h"
+#include "platform/float_exceptions.h"
 #include "platform/soft_float.h"
 #include "platform/x87.h"
 #include "tests/support/x87_test_support.h"
@@ -22,8 +23,7 @@ using platform::soft::Order;
 using platform::soft::Result;
 
 // The program's control word with all six exceptions masked.
-inline constexpr std::uint16_t kAllMasked = platform::kControlWord | 0x3F;
-inline constexpr std::uint16_t kFlagBits = 0x3F;
+inline constexpr std::uint16_t kAllMasked = platform::kControlWord | platform::kAllFlags;
 
 // Loads kAllMasked for as long as it lives.
 class MaskedUnit {
@@ -37,7 +37,7 @@ class MaskedUnit {
 inline Result make_result(long double value, std::uint16_t status) {
   const ExtendedBits bits = to_bits(value);
   return Result{bits.significand, bits.sign_exponent,
-                static_cast<std::uint8_t>(status & kFlagBits)};
+                static_cast<std::uint8_t>(status & platform::kAllFlags)};
 }
 
 // Each loads st(0) = a, st(1) = b and leaves the result in st(0).
@@ -63,11 +63,8 @@ MIXCALC_X87_BINARY_OPERATION(divide, "fdiv")
 // a * b + c as two instructions in a row, the status flags gathered over both; the sum is never
 // made when the product raises a fault that the program leaves unmasked.
 inline Result multiply_then_add(ExtendedBits a, ExtendedBits b, ExtendedBits c) {
-  constexpr std::uint8_t kTrapping = platform::soft::kFlagInvalid |
-                                     platform::soft::kFlagZeroDivide |
-                                     platform::soft::kFlagOverflow;
   const Result product = multiply(a, b);
-  if ((product.flags & kTrapping) != 0) return product;
+  if ((product.flags & platform::kTrappingFlags) != 0) return product;
   Result sum = add(ExtendedBits{product.significand, product.sign_exponent}, c);
   sum.flags |= product.flags;
   return sum;
@@ -102,7 +99,7 @@ inline DoubleResult to_double(ExtendedBits a) {
                : [r] "=m"(r), [status] "=m"(status)
                : [x] "m"(x)
                : "memory");
-  return DoubleResult{r, static_cast<std::uint8_t>(status & kFlagBits)};
+  return DoubleResult{r, static_cast<std::uint8_t>(status & platform::kAllFlags)};
 }
 
 // fucomip for a quiet comparison (equality), fcomip for an ordering, as the compiler emits them.
@@ -132,7 +129,7 @@ inline Comparison compare(ExtendedBits a, ExtendedBits b, bool quiet) {
                       : zero  ? Order::kEqual
                       : below ? Order::kLess
                               : Order::kGreater;
-  return Comparison{order, static_cast<std::uint8_t>(status & kFlagBits)};
+  return Comparison{order, static_cast<std::uint8_t>(status & platform::kAllFlags)};
 }
 
 }  // namespace mixcalc::testing::x87_reference

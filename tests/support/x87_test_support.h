@@ -9,6 +9,7 @@
 
 #include "platform/extended.h"
 #include "platform/extended_bits.h"
+#include "platform/float_exceptions.h"
 #include "platform/x87.h"
 
 namespace mixcalc::testing {
@@ -17,17 +18,14 @@ namespace mixcalc::testing {
 // status word instead of ending the test.
 class MaskedX87 {
  public:
-  static constexpr std::uint16_t kTrapMasks = 0x000D;  // invalid, divide by zero, overflow
-  static constexpr std::uint16_t kFlagInvalid = 0x01;
-  static constexpr std::uint16_t kFlagZeroDivide = 0x04;
-  static constexpr std::uint16_t kFlagOverflow = 0x08;
-
-  MaskedX87() { platform::reset_x87(platform::kControlWord | kTrapMasks); }
+  MaskedX87() { platform::reset_x87(platform::kControlWord | platform::kTrappingFlags); }
   ~MaskedX87() { platform::reset_x87(kDefaultControlWord); }
   MaskedX87(const MaskedX87&) = delete;
   MaskedX87& operator=(const MaskedX87&) = delete;
 
-  std::uint16_t flags() const { return platform::read_x87_status_word() & 0x3F; }
+  std::uint8_t flags() const {
+    return static_cast<std::uint8_t>(platform::read_x87_status_word() & platform::kAllFlags);
+  }
 
   // What the unit holds at a process's start: every exception masked.
   static constexpr std::uint16_t kDefaultControlWord = 0x037F;
