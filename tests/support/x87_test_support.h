@@ -3,7 +3,6 @@
 #define MIXCALC_TESTS_SUPPORT_X87_TEST_SUPPORT_H_
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -11,6 +10,7 @@
 #include "platform/extended_bits.h"
 #include "platform/float_exceptions.h"
 #include "platform/x87.h"
+#include "tests/support/extended_hex.h"
 
 namespace mixcalc::testing {
 
@@ -48,14 +48,7 @@ inline platform::Extended to_extended(long double value) {
   return platform::Extended::from_bits(to_bits(value));
 }
 
-// "0x<sign and exponent>:<significand>", to show an extended value bit for bit.
-inline std::string hex(long double value) {
-  const platform::ExtendedBits bits = to_bits(value);
-  char text[32];
-  std::snprintf(text, sizeof text, "0x%04X:%016llX", bits.sign_exponent,
-                static_cast<unsigned long long>(bits.significand));
-  return text;
-}
+inline std::string hex(long double value) { return hex(to_bits(value)); }
 
 inline bool same_bits(long double a, long double b) { return to_bits(a) == to_bits(b); }
 
