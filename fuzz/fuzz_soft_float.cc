@@ -6,8 +6,6 @@
 // Input: two extended operands and a double (10 + 10 + 8 bytes, little-endian, from the front),
 // then (taken from the end) how each operand is shaped: as it comes, made canonical, moved to an
 // edge of the exponent range, or (the second) made a near neighbour of the first.
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -16,8 +14,8 @@
 #include <cstring>
 #include <iterator>
 #include <string>
-#include <vector>
 
+#include "fuzz/byte_provider.h"
 #include "platform/extended_bits.h"
 #include "platform/soft_float.h"
 #include "tests/support/extended_hex.h"
@@ -98,11 +96,10 @@ ExtendedBits shape(ExtendedBits a, const ExtendedBits& first, std::uint8_t how) 
   }
 }
 
-ExtendedBits take_operand(FuzzedDataProvider& provider) {
+ExtendedBits take_operand(mixcalc::fuzzing::ByteProvider& provider) {
   ExtendedBits a{};
-  const std::vector<std::uint8_t> bytes = provider.ConsumeBytes<std::uint8_t>(10);
   std::uint8_t raw[10] = {};
-  if (!bytes.empty()) std::memcpy(raw, bytes.data(), bytes.size());
+  provider.take_front_bytes(raw, sizeof raw);
   std::memcpy(&a.significand, raw, 8);
   std::memcpy(&a.sign_exponent, raw + 8, 2);
   return a;
@@ -129,14 +126,15 @@ void compare_paths(const char* operation, const ExtendedBits& a, const ExtendedB
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  FuzzedDataProvider provider(data, size);
+  mixcalc::fuzzing::ByteProvider provider(data, size);
   const ExtendedBits raw_a = take_operand(provider);
   const ExtendedBits raw_b = take_operand(provider);
+  std::uint8_t double_bytes[8] = {};
+  provider.take_front_bytes(double_bytes, sizeof double_bytes);
   std::uint64_t double_bits = 0;
-  const std::vector<std::uint8_t> bytes = provider.ConsumeBytes<std::uint8_t>(8);
-  if (!bytes.empty()) std::memcpy(&double_bits, bytes.data(), bytes.size());
-  const auto shape_a = provider.ConsumeIntegral<std::uint8_t>();
-  const auto shape_b = provider.ConsumeIntegral<std::uint8_t>();
+  std::memcpy(&double_bits, double_bytes, sizeof double_bits);
+  const auto shape_a = provider.take_integer<std::uint8_t>();
+  const auto shape_b = provider.take_integer<std::uint8_t>();
   const ExtendedBits a = shape(raw_a, raw_a, shape_a % 4 == 3 ? 1 : shape_a);
   const ExtendedBits b = shape(raw_b, a, shape_b);
   const double figure = std::bit_cast<double>(double_bits);
