@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "platform/extended.h"
@@ -130,6 +132,26 @@ INSTANTIATE_TEST_SUITE_P(Rows, DigitStringTest, ::testing::ValuesIn(kDigitCases)
                          [](const ::testing::TestParamInfo<DigitCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// The most places a formatter asks for, written in full and not one byte further.
+TEST(DigitStringEdgeTest, TheMostPlacesFillTheStringExactly) {
+  constexpr char kUntouched = '#';
+  struct {
+    char digits[kMaxPlaces];
+    char after;
+  } buffer;
+  std::fill(std::begin(buffer.digits), std::end(buffer.digits), kUntouched);
+  buffer.after = kUntouched;
+  int lead = -1;
+  const Extended m = Extended::from_bits({0xD4AD2DBFC3D070E2, 0x4002});  // (2^120 - 2^67) / 10^35
+  const std::uint32_t fault =
+      float_fault_of([&] { lead = make_digit_string(m, kMaxPlaces, buffer.digits); });
+  EXPECT_EQ(fault, 0u);
+  EXPECT_EQ(lead, 1);
+  EXPECT_EQ(std::string(buffer.digits, kMaxPlaces),
+            "329227995784915725" + std::string(kMaxPlaces - 18, '0'));
+  EXPECT_EQ(buffer.after, kUntouched);
+}
 
 }  // namespace
 }  // namespace mixcalc::console

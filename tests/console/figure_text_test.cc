@@ -138,9 +138,18 @@ TEST(FigureTextTest, SignallingNansRaiseNothing) {
 
 TEST(FigureTextTest, PrecisionIsCappedAt216Decimals) {
   EXPECT_EQ(figure_text(1, 0, 300), "1." + std::string(216, '0'));
+}
+
+// The most places: 37 integer digits (a lead 1 and 36 more) and 216 decimals, every byte of the
+// longest text there is.
+TEST(FigureTextTest, TheMostPlacesFillTheLongestText) {
+  const std::string integer = "1329227995784915725" + std::string(18, '0');
+  ASSERT_EQ(integer.size(), 37u);
+  const std::string decimals(216, '0');
+  EXPECT_EQ(figure_text(kBelow2To120, 0, 216), integer + "." + decimals);
   const std::string widest = figure_text(-kBelow2To120, 0, 300);
   EXPECT_EQ(widest.size(), static_cast<std::size_t>(kMaxFigureText));
-  EXPECT_EQ(widest.substr(0, 21), "-13292279957849157250");
+  EXPECT_EQ(widest, "-" + integer + "." + decimals);
 }
 
 // The exponent form is as long as the width kept within 10 .. 26, whatever the figure.
