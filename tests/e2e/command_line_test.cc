@@ -83,7 +83,7 @@ TEST(CommandLineTest, AnAnswerThatCannotBeWrittenIsToldAndExitsWithOne) {
       SCOPED_TRACE(std::string(row.name) + " " + option);
       e2e::Setup setup = with_arguments({option}, row.output);
       setup.spawn.blocked_signals = row.blocked_signals;
-      const Outcome outcome = run(std::move(setup));
+      const Outcome outcome = run(setup);
       ASSERT_TRUE(exited_with(outcome, 1));
       EXPECT_TRUE(same_bytes(outcome.error, row.error));
     }
