@@ -58,6 +58,7 @@ std::vector<std::string> make_ordinary_tokens(bool huge_exponent) {
 std::vector<std::string> make_digits30_tokens() {
   DigitSource source(kSeed + 1);
   std::vector<std::string> tokens;
+  tokens.reserve(kGroups * 7);
   for (int i = 0; i < kGroups * 7; ++i) tokens.push_back(integer_of(source, 30));
   return tokens;
 }

@@ -53,7 +53,7 @@ ReducedMagnitude reduce_magnitude(Extended y, bool keep_below_ten) {
   return reduced;
 }
 
-int make_digit_string(Extended m, std::int32_t places, char* digits) {
+int make_digit_string(Extended m, std::int32_t places, char (&digits)[kMaxPlaces]) {
   assert(places >= 1 && places <= kMaxPlaces);
   const Extended scaled = m * Extended::from_bits(kPow10TableA[17]);
   auto d = platform::to_uint64(platform::round_to_integer(scaled));

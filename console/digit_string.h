@@ -20,17 +20,19 @@ struct ReducedMagnitude {
 // With `keep_below_ten`, y < 10 is left as it is (k = 0). Example: 1234.5 gives k = 3, m = 1.2345.
 ReducedMagnitude reduce_magnitude(platform::Extended y, bool keep_below_ten);
 
-// The most places a digit string can have: a fixed text's 37 integer digits and 216 decimals.
-inline constexpr std::int32_t kMaxPlaces = 253;
+// The most places a digit string can have: a fixed text's 216 decimals and its integer digits
+// after the lead one, 36 of them at most (the lead digit is returned apart).
+inline constexpr std::int32_t kMaxPlaces = 252;
 
 // The digits of m (0 <= m < 16) for `places` places (1 to kMaxPlaces): D = m * 10^17 rounded to
 // the extended format, then to an integer (ties to even); the lead digit is 1 when D >= 10^18,
 // and d1 .. d18 are the rest of D. Places past the 18th are zeros; with fewer places the string is
 // rounded half up at the last place, the carry reaching the lead digit. Writes d1 .. d(places) as
-// ASCII to `digits` and returns the lead digit, 0 or 1: m < 16 keeps D below 1.6 * 10^18, so
-// after a lead 1 the digit d1 is at most 5 and no carry can pass it.
+// ASCII to `digits` (a buffer of kMaxPlaces, so that a shorter one cannot compile) and returns
+// the lead digit, 0 or 1: m < 16 keeps D below 1.6 * 10^18, so after a lead 1 the digit d1 is at
+// most 5 and no carry can pass it.
 // Example: m = 0.125, 3 places: D = 012500000000000000, digits "013", lead 0.
-int make_digit_string(platform::Extended m, std::int32_t places, char* digits);
+int make_digit_string(platform::Extended m, std::int32_t places, char (&digits)[kMaxPlaces]);
 
 }  // namespace mixcalc::console
 

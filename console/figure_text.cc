@@ -10,6 +10,10 @@ namespace {
 
 // Magnitudes whose reduction reaches k = 36 (exactly those of 2^120 and more) leave the fixed form.
 constexpr std::int32_t kFixedFormMaxK = 35;
+// A fixed text's places after the lead digit fill a digit string; with the sign, the lead digit
+// and the point they fill the text.
+static_assert(kFixedFormMaxK + 1 + kMaxPrecision == kMaxPlaces);
+static_assert(1 + 1 + kMaxPlaces + 1 == kMaxFigureText);
 constexpr std::int32_t kMinMantissaDigits = 2;
 constexpr std::int32_t kMaxMantissaDigits = 18;
 constexpr std::int32_t kExponentFormExtra = 8;  // sign, point, "E", exponent sign, four digits

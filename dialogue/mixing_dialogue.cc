@@ -20,7 +20,9 @@ constexpr std::uint32_t kCyrillicCodePage = 1251;
 constexpr std::int32_t kFigureWidth = 0;
 constexpr std::int32_t kFigurePrecision = 2;
 
-// The figures live for the whole run, as the dialogue's own state.
+// The figures have static lifetime and start at 0, as the program's data does: they belong to
+// the run, not to a call, and keep their last stored value when a fault cuts the dialogue short.
+// Locals would write the same bytes, since each figure is stored before it is read.
 double v1 = 0;
 double t1 = 0;
 double v2 = 0;

@@ -3,8 +3,6 @@
 //
 // Input: the size of each scripted read and the kind of standard output (taken from the end),
 // then the bytes of standard input.
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <algorithm>
 #include <csetjmp>
 #include <csignal>
@@ -20,6 +18,7 @@
 #include "dialogue/dialogue_texts.h"
 #include "dialogue/mixing_dialogue.h"
 #include "errors/error_termination.h"
+#include "fuzz/byte_provider.h"
 #include "platform/arithmetic_signal.h"
 #include "platform/fault_codes.h"
 #include "tests/support/float_test_support.h"
@@ -105,10 +104,10 @@ int run_program_once() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  FuzzedDataProvider provider(data, size);
-  const auto read_size = provider.ConsumeIntegralInRange<std::size_t>(1, 160);
-  const bool console_output = provider.ConsumeBool();
-  const std::string input = provider.ConsumeRemainingBytesAsString();
+  mixcalc::fuzzing::ByteProvider provider(data, size);
+  const auto read_size = provider.take_integer_in_range<std::size_t>(1, 160);
+  const bool console_output = provider.take_bool();
+  const std::string input = provider.take_rest();
 
   testing::reset_scripted_platform();
   mixcalc::console::standard_input() = mixcalc::console::InputStream{};

@@ -3,8 +3,6 @@
 //
 // Input: the double's bits (or a short decimal text for it, to reach halfway cases), the width and
 // the precision, each either small or anywhere in its range.
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -15,6 +13,7 @@
 
 #include "console/figure_reader.h"
 #include "console/figure_text.h"
+#include "fuzz/byte_provider.h"
 #include "tests/support/float_test_support.h"
 #include "tests/support/x87_test_support.h"
 
@@ -151,17 +150,17 @@ void check_exponent(const Case& c, const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  FuzzedDataProvider provider(data, size);
+  mixcalc::fuzzing::ByteProvider provider(data, size);
   Case c{};
-  c.width = provider.ConsumeBool() ? provider.ConsumeIntegral<std::int32_t>()
-                                   : provider.ConsumeIntegralInRange<std::int32_t>(-2, 30);
-  c.precision = provider.ConsumeBool() ? provider.ConsumeIntegral<std::int32_t>()
-                                       : provider.ConsumeIntegralInRange<std::int32_t>(-2, 230);
-  if (provider.ConsumeBool()) {
-    c.figure = std::bit_cast<double>(provider.ConsumeIntegral<std::uint64_t>());
+  c.width = provider.take_bool() ? provider.take_integer<std::int32_t>()
+                                 : provider.take_integer_in_range<std::int32_t>(-2, 30);
+  c.precision = provider.take_bool() ? provider.take_integer<std::int32_t>()
+                                     : provider.take_integer_in_range<std::int32_t>(-2, 230);
+  if (provider.take_bool()) {
+    c.figure = std::bit_cast<double>(provider.take_integer<std::uint64_t>());
   } else {
     // Decimal figures such as 2.675 or 99.995 lie next to a halfway point of the text.
-    c.figure = std::strtod(provider.ConsumeRandomLengthString(40).c_str(), nullptr);
+    c.figure = std::strtod(provider.take_escaped_string(40).c_str(), nullptr);
   }
 
   // Exactly the room the contract promises, so that a write past it is caught under the address

@@ -3,8 +3,6 @@
 //
 // Input: the bytes of standard input, then (taken from the end) the size of each scripted read,
 // how often a read fails, and a pattern of operations (read a figure, take a byte, skip a line).
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <algorithm>
 #include <array>
 #include <cfloat>
@@ -20,6 +18,7 @@
 #include "console/figure_reader.h"
 #include "console/input_stream.h"
 #include "console/io_status.h"
+#include "fuzz/byte_provider.h"
 #include "platform/extended.h"
 #include "platform/fault_codes.h"
 #include "tests/support/float_test_support.h"
@@ -333,12 +332,12 @@ void check_conversion(const std::string& token, long double value, bool is_figur
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  FuzzedDataProvider provider(data, size);
-  const auto read_size = provider.ConsumeIntegralInRange<std::size_t>(1, 160);
-  const auto failure_every = provider.ConsumeIntegralInRange<int>(0, 7);
-  const auto operations = provider.ConsumeIntegral<std::uint16_t>();
+  mixcalc::fuzzing::ByteProvider provider(data, size);
+  const auto read_size = provider.take_integer_in_range<std::size_t>(1, 160);
+  const auto failure_every = provider.take_integer_in_range<int>(0, 7);
+  const auto operations = provider.take_integer<std::uint16_t>();
   // The provider takes its numbers from the end, so the bytes left are the input's start.
-  const std::string_view input(reinterpret_cast<const char*>(data), provider.remaining_bytes());
+  const std::string_view input(reinterpret_cast<const char*>(data), provider.remaining());
 
   // Only standard input's part of the stand-in is used here, answered from the plan. What a run
   // needs is kept from one run to the next: the sanitizers make each allocation dear, and a run

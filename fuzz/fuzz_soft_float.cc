@@ -1,12 +1,11 @@
-// The software arithmetic unit against the x87 unit on the same operands: every operation's
-// result bits and exception flags must agree, with every exception masked (so that the flags of
-// the traps the program leaves unmasked are compared as well as the rest).
+// The software arithmetic unit on the same operands against its own general path, on every
+// processor, and against the x87 unit where there is one: every operation's result bits and
+// exception flags must agree. The x87 runs with every exception masked, so that the flags of the
+// traps the program leaves unmasked are compared as well as the rest.
 //
 // Input: two extended operands and a double (10 + 10 + 8 bytes, little-endian, from the front),
 // then (taken from the end) how each operand is shaped: as it comes, made canonical, moved to an
 // edge of the exponent range, or (the second) made a near neighbour of the first.
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -14,21 +13,32 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <vector>
+#include <string>
 
+#include "fuzz/byte_provider.h"
 #include "platform/extended_bits.h"
 #include "platform/soft_float.h"
+#include "tests/support/extended_hex.h"
+#include "tests/support/soft_float_cases.h"
+#if MIXCALC_FUZZ_AGAINST_X87
 #include "tests/support/x87_reference.h"
+#endif
 
 namespace {
 
 using mixcalc::platform::ExtendedBits;
+using mixcalc::platform::kExtendedExponentBias;
+using mixcalc::platform::kExtendedExponentMask;
+using mixcalc::platform::kExtendedIntegerBit;
+using mixcalc::platform::kExtendedSignBit;
+using mixcalc::testing::describe;
+using mixcalc::testing::hex;
+using mixcalc::testing::same;
 namespace soft = mixcalc::platform::soft;
-namespace x87 = mixcalc::testing::x87_reference;
+namespace fast = mixcalc::platform::soft::fast;
+namespace general = mixcalc::platform::soft::general;
 
-constexpr std::uint16_t kExponentMask = 0x7FFF;
-constexpr std::uint16_t kBias = 0x3FFF;
-constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
+constexpr std::int32_t kBias = kExtendedExponentBias;
 
 // Biased exponents where results change kind: the denormal and normal ends of the extended range,
 // 1 (ties between 1 and 2), and the double range's overflow, normal and subnormal ends.
@@ -51,10 +61,10 @@ constexpr std::uint16_t kEdgeExponents[] = {
 };
 
 ExtendedBits canonical(ExtendedBits a) {
-  if ((a.sign_exponent & kExponentMask) == 0) {
-    a.significand &= ~kIntegerBit;
+  if ((a.sign_exponent & kExtendedExponentMask) == 0) {
+    a.significand &= ~kExtendedIntegerBit;
   } else {
-    a.significand |= kIntegerBit;
+    a.significand |= kExtendedIntegerBit;
   }
   return a;
 }
@@ -68,119 +78,107 @@ ExtendedBits shape(ExtendedBits a, const ExtendedBits& first, std::uint8_t how) 
     case 2: {
       const std::uint16_t edge = kEdgeExponents[(how / 4) % std::size(kEdgeExponents)];
       const int delta = static_cast<int>(how / 64) - 2;  // -2 .. 1
-      const int exponent = std::clamp(edge + delta, 0, static_cast<int>(kExponentMask));
-      a.sign_exponent = static_cast<std::uint16_t>((a.sign_exponent & 0x8000) | exponent);
+      const int exponent = std::clamp(edge + delta, 0, static_cast<int>(kExtendedExponentMask));
+      a.sign_exponent = static_cast<std::uint16_t>((a.sign_exponent & kExtendedSignBit) | exponent);
       return canonical(a);
     }
     default: {
       // Close to the first operand: sums cancel, quotients come near 1, products near its square.
       const int delta = static_cast<int>(how / 4 % 8) - 4;
-      const int exponent = std::clamp((first.sign_exponent & kExponentMask) + delta, 0,
-                                      static_cast<int>(kExponentMask));
+      const int exponent = std::clamp((first.sign_exponent & kExtendedExponentMask) + delta, 0,
+                                      static_cast<int>(kExtendedExponentMask));
       ExtendedBits near = first;
-      near.sign_exponent = static_cast<std::uint16_t>((a.sign_exponent & 0x8000) | exponent);
+      near.sign_exponent =
+          static_cast<std::uint16_t>((a.sign_exponent & kExtendedSignBit) | exponent);
       near.significand ^= a.significand >> (a.significand & 63);
       return canonical(near);
     }
   }
 }
 
-ExtendedBits take_operand(FuzzedDataProvider& provider) {
+ExtendedBits take_operand(mixcalc::fuzzing::ByteProvider& provider) {
   ExtendedBits a{};
-  const std::vector<std::uint8_t> bytes = provider.ConsumeBytes<std::uint8_t>(10);
   std::uint8_t raw[10] = {};
-  if (!bytes.empty()) std::memcpy(raw, bytes.data(), bytes.size());
+  provider.take_front_bytes(raw, sizeof raw);
   std::memcpy(&a.significand, raw, 8);
   std::memcpy(&a.sign_exponent, raw + 8, 2);
   return a;
 }
 
-void print(const char* name, const ExtendedBits& a) {
-  std::fprintf(stderr, "  %s = 0x%04X:%016llX\n", name, a.sign_exponent,
-               static_cast<unsigned long long>(a.significand));
-}
-
-[[noreturn]] void fail(const char* operation, const ExtendedBits& a, const ExtendedBits& b,
-                       const char* soft_text, const char* x87_text) {
-  std::fprintf(stderr, "fuzz_soft_float: %s differs\n", operation);
-  print("a", a);
-  print("b", b);
-  std::fprintf(stderr, "  software: %s\n  x87:      %s\n", soft_text, x87_text);
+// Aborts, naming the operation and both results, when `ours` and `theirs` differ.
+template <typename Value>
+void compare(const char* operation, const ExtendedBits& a, const ExtendedBits& b, const Value& ours,
+             const char* ours_name, const Value& theirs, const char* theirs_name) {
+  if (same(ours, theirs)) return;
+  std::fprintf(stderr, "fuzz_soft_float: %s differs\n  a = %s\n  b = %s\n  %s: %s\n  %s: %s\n",
+               operation, hex(a).c_str(), hex(b).c_str(), ours_name, describe(ours).c_str(),
+               theirs_name, describe(theirs).c_str());
   std::abort();
 }
 
-void compare(const char* operation, const ExtendedBits& a, const ExtendedBits& b,
-             const soft::Result& ours, const soft::Result& theirs) {
-  if (ours.significand == theirs.significand && ours.sign_exponent == theirs.sign_exponent &&
-      ours.flags == theirs.flags) {
-    return;
-  }
-  char soft_text[64];
-  char x87_text[64];
-  std::snprintf(soft_text, sizeof soft_text, "0x%04X:%016llX flags %02X", ours.sign_exponent,
-                static_cast<unsigned long long>(ours.significand), ours.flags);
-  std::snprintf(x87_text, sizeof x87_text, "0x%04X:%016llX flags %02X", theirs.sign_exponent,
-                static_cast<unsigned long long>(theirs.significand), theirs.flags);
-  fail(operation, a, b, soft_text, x87_text);
-}
-
-void compare(const char* operation, const ExtendedBits& a, const ExtendedBits& b,
-             const soft::DoubleResult& ours, const soft::DoubleResult& theirs) {
-  const auto ours_bits = std::bit_cast<std::uint64_t>(ours.value);
-  const auto theirs_bits = std::bit_cast<std::uint64_t>(theirs.value);
-  if (ours_bits == theirs_bits && ours.flags == theirs.flags) return;
-  char soft_text[64];
-  char x87_text[64];
-  std::snprintf(soft_text, sizeof soft_text, "%016llX flags %02X",
-                static_cast<unsigned long long>(ours_bits), ours.flags);
-  std::snprintf(x87_text, sizeof x87_text, "%016llX flags %02X",
-                static_cast<unsigned long long>(theirs_bits), theirs.flags);
-  fail(operation, a, b, soft_text, x87_text);
-}
-
-void compare(const char* operation, const ExtendedBits& a, const ExtendedBits& b,
-             const soft::Comparison& ours, const soft::Comparison& theirs) {
-  if (ours.order == theirs.order && ours.flags == theirs.flags) return;
-  char soft_text[64];
-  char x87_text[64];
-  std::snprintf(soft_text, sizeof soft_text, "order %d flags %02X", static_cast<int>(ours.order),
-                ours.flags);
-  std::snprintf(x87_text, sizeof x87_text, "order %d flags %02X", static_cast<int>(theirs.order),
-                theirs.flags);
-  fail(operation, a, b, soft_text, x87_text);
+// The inline path against the general one, wherever it settles the operands.
+template <typename Value>
+void compare_paths(const char* operation, const ExtendedBits& a, const ExtendedBits& b,
+                   bool settled, const Value& inline_value, const Value& general_value) {
+  if (settled) compare(operation, a, b, inline_value, "inline", general_value, "general");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  FuzzedDataProvider provider(data, size);
+  mixcalc::fuzzing::ByteProvider provider(data, size);
   const ExtendedBits raw_a = take_operand(provider);
   const ExtendedBits raw_b = take_operand(provider);
+  std::uint8_t double_bytes[8] = {};
+  provider.take_front_bytes(double_bytes, sizeof double_bytes);
   std::uint64_t double_bits = 0;
-  const std::vector<std::uint8_t> bytes = provider.ConsumeBytes<std::uint8_t>(8);
-  if (!bytes.empty()) std::memcpy(&double_bits, bytes.data(), bytes.size());
-  const auto shape_a = provider.ConsumeIntegral<std::uint8_t>();
-  const auto shape_b = provider.ConsumeIntegral<std::uint8_t>();
+  std::memcpy(&double_bits, double_bytes, sizeof double_bits);
+  const auto shape_a = provider.take_integer<std::uint8_t>();
+  const auto shape_b = provider.take_integer<std::uint8_t>();
   const ExtendedBits a = shape(raw_a, raw_a, shape_a % 4 == 3 ? 1 : shape_a);
   const ExtendedBits b = shape(raw_b, a, shape_b);
   const double figure = std::bit_cast<double>(double_bits);
 
-  const x87::MaskedUnit unit;
-  compare("a + b", a, b, soft::add(a, b), x87::add(a, b));
-  compare("a - b", a, b, soft::subtract(a, b), x87::subtract(a, b));
-  compare("a * b", a, b, soft::multiply(a, b), x87::multiply(a, b));
-  compare("a / b", a, b, soft::divide(a, b), x87::divide(a, b));
-  compare("b / a", b, a, soft::divide(b, a), x87::divide(b, a));
-  compare("a == b", a, b, soft::compare(a, b, true), x87::compare(a, b, true));
-  compare("a < b", a, b, soft::compare(a, b, false), x87::compare(a, b, false));
-  compare("round(a)", a, b, soft::round_to_integer(a), x87::round_to_integer(a));
-  compare("double(a)", a, b, soft::to_double(a), x87::to_double(a));
-  compare("double(b)", b, a, soft::to_double(b), x87::to_double(b));
+  soft::Result r{};
+  soft::DoubleResult d{};
+  soft::Comparison o{};
+  compare_paths("a + b", a, b, fast::add(a, b, r), r, general::add(a, b));
+  compare_paths("a - b", a, b, fast::add(a, fast::negated(b), r), r, general::subtract(a, b));
+  compare_paths("a * b", a, b, fast::multiply(a, b, r), r, general::multiply(a, b));
+  compare_paths("a / b", a, b, fast::divide(a, b, r), r, general::divide(a, b));
+  compare_paths("b / a", b, a, fast::divide(b, a, r), r, general::divide(b, a));
+  compare_paths("a == b", a, b, fast::compare(a, b, o), o, general::compare(a, b, true));
+  compare_paths("a < b", a, b, fast::compare(a, b, o), o, general::compare(a, b, false));
+  compare_paths("round(a)", a, b, fast::round_to_integer(a, r), r, general::round_to_integer(a));
+  compare_paths("double(a)", a, b, fast::to_double(a, d), d, general::to_double(a));
+  compare_paths("double(b)", b, a, fast::to_double(b, d), d, general::to_double(b));
   const ExtendedBits widened{double_bits, 0};
+  compare_paths("widen(figure)", widened, b, fast::from_double(figure, r), r,
+                general::from_double(figure));
   const soft::Result figure_in = soft::from_double(figure);
-  compare("widen(figure)", widened, b, figure_in, x87::from_double(figure));
   const ExtendedBits c{figure_in.significand, figure_in.sign_exponent};
-  compare("a * b + figure", a, b, soft::multiply_then_add(a, b, c),
-          x87::multiply_then_add(a, b, c));
+  compare_paths("a * b + figure", a, b, fast::multiply_then_add(a, b, c, r), r,
+                general::multiply_then_add(a, b, c));
+
+#if MIXCALC_FUZZ_AGAINST_X87
+  namespace x87 = mixcalc::testing::x87_reference;
+  const x87::MaskedUnit unit;
+  const auto against_x87 = [&a, &b](const char* operation, const auto& ours, const auto& theirs,
+                                    bool swapped = false) {
+    compare(operation, swapped ? b : a, swapped ? a : b, ours, "software", theirs, "x87");
+  };
+  against_x87("a + b", soft::add(a, b), x87::add(a, b));
+  against_x87("a - b", soft::subtract(a, b), x87::subtract(a, b));
+  against_x87("a * b", soft::multiply(a, b), x87::multiply(a, b));
+  against_x87("a / b", soft::divide(a, b), x87::divide(a, b));
+  against_x87("b / a", soft::divide(b, a), x87::divide(b, a), true);
+  against_x87("a == b", soft::compare(a, b, true), x87::compare(a, b, true));
+  against_x87("a < b", soft::compare(a, b, false), x87::compare(a, b, false));
+  against_x87("round(a)", soft::round_to_integer(a), x87::round_to_integer(a));
+  against_x87("double(a)", soft::to_double(a), x87::to_double(a));
+  against_x87("double(b)", soft::to_double(b), x87::to_double(b), true);
+  compare("widen(figure)", widened, b, figure_in, "software", x87::from_double(figure), "x87");
+  against_x87("a * b + figure", soft::multiply_then_add(a, b, c), x87::multiply_then_add(a, b, c));
+#endif
   return 0;
 }

@@ -1,27 +1,8 @@
-// The arithmetic unit of figures: a value in the x87 80-bit extended format and exactly the
-// operations that reading, computing and formatting figures take, each rounded to a 64-bit
-// significand, to nearest with ties to even. Invalid operation, division by zero and overflow
-// (also of the store to a double) fault with the Windows floating-point codes; denormal operands,
-// underflow and inexact results do not, and a result too small becomes subnormal or zero.
-//
-// Two units give the same bits: the processor's x87 unit under the control word 0x1332, and a
-// software unit for every processor without one (chosen on x86 with MIXCALC_SOFT_FLOAT). Both
-// offer:
-//   Extended()                       +0
-//   Extended::from_bits(bits), .bits()   the value as its sign/exponent word and significand
-//   Extended::from_uint64(n)         exact, constexpr
-//   Extended::from_double(d)         exact
-//   Extended::infinity()             +infinity, constexpr
-//   a + b, a - b, a * b, a / b, -a   (negation flips the sign bit and never faults)
-//   multiply_then_add(a, b, c)       a * b + c as those two operations, each rounded, a fault
-//                                    the first failing one's (the software unit does both at once)
-//   a == b, a != b (quiet), a < b (an ordering: a NaN operand is invalid)
-//   round_to_integer(a)              to the nearest integer, ties to even
-//   to_uint64(a)                     a, an integer from 0 to 2^63 - 1, exactly
-//   store_double(a)                  rounded to a double; faults before the double is handed back
-//   reset_float_unit()               the unit's state cleared and the control word loaded
-// A fault is raised at the failing operation's own statement, through platform::raise_fault for
-// the software unit and as the processor's trap for the x87.
+// The arithmetic unit of figures (platform/arithmetic_unit.h gives its contract): the processor's
+// x87 unit under the control word 0x1332, or a software unit that gives the same bits for every
+// processor without one (chosen on x86 with MIXCALC_SOFT_FLOAT). Each unit's header asserts that
+// its Extended satisfies ArithmeticUnit. The software unit raises a fault through
+// platform::raise_fault, the x87 as the processor's trap.
 #ifndef MIXCALC_PLATFORM_EXTENDED_H_
 #define MIXCALC_PLATFORM_EXTENDED_H_
 
@@ -34,5 +15,11 @@
 #else
 #include "platform/extended_x87.h"
 #endif
+
+namespace mixcalc::platform {
+
+inline void reset_float_unit() { Extended::reset_unit(); }
+
+}  // namespace mixcalc::platform
 
 #endif  // MIXCALC_PLATFORM_EXTENDED_H_

@@ -6,8 +6,9 @@
 
 #include <cstdint>
 
+#include "platform/arithmetic_unit.h"
 #include "platform/extended_bits.h"
-#include "platform/fault_codes.h"
+#include "platform/float_exceptions.h"
 #include "platform/platform.h"
 #include "platform/soft_float.h"
 
@@ -15,18 +16,14 @@ namespace mixcalc::platform {
 
 inline constexpr bool kSoftFloat = true;
 
+class Extended;
+
 namespace soft_detail {
 
-inline constexpr std::uint8_t kTrappingFlags =
-    soft::kFlagInvalid | soft::kFlagZeroDivide | soft::kFlagOverflow;
-
-// The unit reports the first of invalid operation, division by zero and overflow. Kept out of
-// line, so that its return address lies in the statement whose operation failed.
+// Kept out of line, so that its return address lies in the statement whose operation failed.
 [[noreturn, gnu::noinline, gnu::cold]] inline void raise_float_fault(std::uint8_t flags) {
   FaultRecord fault{};
-  fault.code = (flags & soft::kFlagInvalid) != 0      ? kFaultFloatInvalidOperation
-               : (flags & soft::kFlagZeroDivide) != 0 ? kFaultFloatDivideByZero
-                                                      : kFaultFloatOverflow;
+  fault.code = float_fault_code(flags);
   fault.address = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
   raise_fault(fault);
 }
@@ -36,6 +33,9 @@ inline constexpr std::uint8_t kTrappingFlags =
     raise_float_fault(flags);
   }
 }
+
+// The value of `result` once its flags are checked.
+[[gnu::always_inline]] inline Extended checked(soft::Result result);
 
 }  // namespace soft_detail
 
@@ -49,26 +49,26 @@ class Extended {
   constexpr ExtendedBits bits() const { return ExtendedBits{significand_, sign_exponent_}; }
   static constexpr Extended from_uint64(std::uint64_t n) { return from_bits(soft::from_uint64(n)); }
   [[gnu::always_inline]] static Extended from_double(double value) {
-    return checked(soft::from_double(value));
+    return soft_detail::checked(soft::from_double(value));
   }
   static constexpr Extended infinity() {
     return Extended(kExtendedIntegerBit, kExtendedExponentMask);
   }
 
   [[gnu::always_inline]] friend Extended operator+(Extended a, Extended b) {
-    return checked(soft::add(a.bits(), b.bits()));
+    return soft_detail::checked(soft::add(a.bits(), b.bits()));
   }
   [[gnu::always_inline]] friend Extended operator-(Extended a, Extended b) {
-    return checked(soft::subtract(a.bits(), b.bits()));
+    return soft_detail::checked(soft::subtract(a.bits(), b.bits()));
   }
   [[gnu::always_inline]] friend Extended operator*(Extended a, Extended b) {
-    return checked(soft::multiply(a.bits(), b.bits()));
+    return soft_detail::checked(soft::multiply(a.bits(), b.bits()));
   }
   [[gnu::always_inline]] friend Extended operator/(Extended a, Extended b) {
-    return checked(soft::divide(a.bits(), b.bits()));
+    return soft_detail::checked(soft::divide(a.bits(), b.bits()));
   }
   [[gnu::always_inline]] friend Extended multiply_then_add(Extended a, Extended b, Extended c) {
-    return checked(soft::multiply_then_add(a.bits(), b.bits(), c.bits()));
+    return soft_detail::checked(soft::multiply_then_add(a.bits(), b.bits(), c.bits()));
   }
   constexpr Extended operator-() const {
     return Extended(significand_, static_cast<std::uint16_t>(sign_exponent_ ^ kExtendedSignBit));
@@ -84,10 +84,8 @@ class Extended {
     return c.order == soft::Order::kLess;
   }
 
-  [[gnu::always_inline]] static Extended checked(soft::Result result) {
-    soft_detail::check(result.flags);
-    return Extended(result.significand, result.sign_exponent);
-  }
+  // The software unit keeps no state between operations.
+  static void reset_unit() {}
 
  private:
   constexpr Extended(std::uint64_t significand, std::uint16_t sign_exponent)
@@ -98,7 +96,7 @@ class Extended {
 };
 
 [[gnu::always_inline]] inline Extended round_to_integer(Extended a) {
-  return Extended::checked(soft::round_to_integer(a.bits()));
+  return soft_detail::checked(soft::round_to_integer(a.bits()));
 }
 
 inline std::uint64_t to_uint64(Extended a) {
@@ -114,8 +112,12 @@ inline std::uint64_t to_uint64(Extended a) {
   return result.value;
 }
 
-// The software unit keeps no state between operations.
-inline void reset_float_unit() {}
+[[gnu::always_inline]] inline Extended soft_detail::checked(soft::Result result) {
+  check(result.flags);
+  return Extended::from_bits(ExtendedBits{result.significand, result.sign_exponent});
+}
+
+static_assert(ArithmeticUnit<Extended>);
 
 }  // namespace mixcalc::platform
 

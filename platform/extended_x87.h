@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/arithmetic_unit.h"
 #include "platform/extended_bits.h"
 #include "platform/x87.h"
 
@@ -17,7 +18,6 @@ inline constexpr bool kSoftFloat = false;
 class Extended {
  public:
   constexpr Extended() = default;
-  constexpr explicit Extended(long double value) : value_(value) {}
 
   static Extended from_bits(const ExtendedBits& bits) {
     long double value;
@@ -36,9 +36,6 @@ class Extended {
   static constexpr Extended infinity() {
     return Extended(std::numeric_limits<long double>::infinity());
   }
-
-  // The unit's own value, for code that runs only on the x87.
-  constexpr long double value() const { return value_; }
 
   // Each operation waits for its own result: a trap is raised at the wait right after the
   // instruction that faulted. A processor would raise a pending exception at whatever x87
@@ -65,18 +62,25 @@ class Extended {
   Extended operator-() const { return Extended(-value_); }
   friend bool operator==(Extended a, Extended b) { return a.value_ == b.value_; }
   friend bool operator<(Extended a, Extended b) { return a.value_ < b.value_; }
+  friend Extended round_to_integer(Extended a);
+  friend std::uint64_t to_uint64(Extended a);
+  friend double store_double(Extended a);
+
+  static void reset_unit() { reset_x87(kControlWord); }
 
  private:
+  constexpr explicit Extended(long double value) : value_(value) {}
+
   long double value_ = 0;
 };
 
-inline Extended round_to_integer(Extended a) { return Extended(x87_round_to_integer(a.value())); }
+inline Extended round_to_integer(Extended a) { return Extended(x87_round_to_integer(a.value_)); }
 
-inline std::uint64_t to_uint64(Extended a) { return static_cast<std::uint64_t>(a.value()); }
+inline std::uint64_t to_uint64(Extended a) { return static_cast<std::uint64_t>(a.value_); }
 
-inline double store_double(Extended a) { return x87_store_double(a.value()); }
+inline double store_double(Extended a) { return x87_store_double(a.value_); }
 
-inline void reset_float_unit() { reset_x87(kControlWord); }
+static_assert(ArithmeticUnit<Extended>);
 
 }  // namespace mixcalc::platform
 

@@ -43,6 +43,10 @@ Result round_and_pack(bool negative, std::int32_t exponent, Wide significand, bo
   }
   // A denormal that rounds up into the integer bit is the smallest normal.
   if (exponent == 0 && (kept & kExtendedIntegerBit) != 0) exponent = 1;
+  // Underflow is flagged only when the result is both tiny and inexact. Under the program's
+  // control word underflow is masked, and a masked underflow is signalled only when making the
+  // result denormal (or zero) lost bits: a tiny result that the format holds exactly, such as
+  // half the smallest normal, raises no flag. (Unmasked, tininess alone would raise it.)
   if (tiny && (flags & kFlagInexact) != 0) flags |= kFlagUnderflow;
   if (exponent >= kMaxExponent) return infinity(negative, flags | kFlagOverflow | kFlagInexact);
   return Result{kept, static_cast<std::uint16_t>(sign_bit(negative) | exponent), flags};
@@ -219,7 +223,7 @@ Result divide(ExtendedBits a, ExtendedBits b) {
 
 Result multiply_then_add(ExtendedBits a, ExtendedBits b, ExtendedBits c) {
   const Result product = multiply(a, b);
-  if ((product.flags & (kFlagInvalid | kFlagZeroDivide | kFlagOverflow)) != 0) return product;
+  if ((product.flags & kTrappingFlags) != 0) return product;
   Result sum = add(ExtendedBits{product.significand, product.sign_exponent}, c);
   sum.flags |= product.flags;
   return sum;

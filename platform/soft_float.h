@@ -17,16 +17,9 @@
 #include <utility>
 
 #include "platform/extended_bits.h"
+#include "platform/float_exceptions.h"
 
 namespace mixcalc::platform::soft {
-
-// The exception flags, at their places in the x87 status word.
-inline constexpr std::uint8_t kFlagInvalid = 0x01;
-inline constexpr std::uint8_t kFlagDenormal = 0x02;
-inline constexpr std::uint8_t kFlagZeroDivide = 0x04;
-inline constexpr std::uint8_t kFlagOverflow = 0x08;
-inline constexpr std::uint8_t kFlagUnderflow = 0x10;
-inline constexpr std::uint8_t kFlagInexact = 0x20;
 
 // An operation's value and flags, 16 bytes so that it comes back in two registers.
 struct Result {
@@ -69,9 +62,19 @@ constexpr ExtendedBits from_uint64(std::uint64_t n) {
   return ExtendedBits{n << shift, static_cast<std::uint16_t>(kExtendedExponentBias + 63 - shift)};
 }
 
-// The common case inline: normal operands (or a zero beside a normal one) and a normal result
-// are settled here with a few 128-bit integer steps, bit for bit what the general operations
-// give; everything else goes to them.
+// The double format, for the loads and stores.
+inline constexpr std::int32_t kDoubleBias = 1023;
+inline constexpr std::int32_t kDoubleMaxExponent = 0x7FF;
+inline constexpr std::uint64_t kDoubleFractionMask = (std::uint64_t{1} << 52) - 1;
+// The significand bits that a double does not keep.
+inline constexpr int kDoubleDroppedBits = 11;
+
+// The common case, inline, with a few 128-bit integer steps. Invariant: each operation here
+// either settles its operands, giving bit for bit the value and the flags that the general
+// operation gives for them, or returns false and leaves them to it. It settles only normal
+// operands, or a zero beside a normal one (two zeros for a product), whose result is normal or
+// zero and whose only flag is inexact; a NaN, an infinity, a denormal or a refused encoding
+// among the operands, and every result that underflows or overflows, goes to the general path.
 namespace fast {
 
 using Wide = unsigned __int128;
@@ -164,7 +167,7 @@ inline bool add_normal(ExtendedBits a, ExtendedBits b, Result& out) {
 }
 
 // A sum with a normal operand and a zero or normal other one.
-inline bool add_ordinary(ExtendedBits a, ExtendedBits b, Result& out) {
+inline bool add(ExtendedBits a, ExtendedBits b, Result& out) {
   if (is_normal(a)) {
     if (is_normal(b)) return add_normal(a, b, out);
     if (!is_zero(b)) return false;
@@ -189,6 +192,15 @@ inline bool multiply_normal(ExtendedBits a, ExtendedBits b, Result& out) {
   return round_normal(sign_of(a) ^ sign_of(b), exponent, high, low, out);
 }
 
+inline bool multiply(ExtendedBits a, ExtendedBits b, Result& out) {
+  if (is_normal(a) && is_normal(b)) return multiply_normal(a, b, out);
+  if ((is_zero(a) && (is_normal(b) || is_zero(b))) || (is_zero(b) && is_normal(a))) {
+    out = Result{0, static_cast<std::uint16_t>(sign_of(a) ^ sign_of(b)), 0};
+    return true;
+  }
+  return false;
+}
+
 // Both normal. The dividend's significand is placed so that the quotient has exactly 64 bits;
 // the remainder against the divisor then decides the rounding.
 inline bool divide_normal(ExtendedBits a, ExtendedBits b, Result& out) {
@@ -205,40 +217,130 @@ inline bool divide_normal(ExtendedBits a, ExtendedBits b, Result& out) {
   return pack_normal(sign_of(a) ^ sign_of(b), exponent, quotient, round_up, remainder != 0, out);
 }
 
+inline bool divide(ExtendedBits a, ExtendedBits b, Result& out) {
+  if (!is_normal(b)) return false;
+  if (is_normal(a)) return divide_normal(a, b, out);
+  if (!is_zero(a)) return false;
+  out = Result{0, static_cast<std::uint16_t>(sign_of(a) ^ sign_of(b)), 0};
+  return true;
+}
+
+// A normal product: only the addend needs screening. One of its sign 65 or more binades down
+// lies below half the product's ulp and leaves it as it is.
+inline bool multiply_then_add(ExtendedBits a, ExtendedBits b, ExtendedBits c, Result& out) {
+  Result product{};
+  if (!is_normal(a) || !is_normal(b) || !multiply_normal(a, b, product)) return false;
+  const ExtendedBits p{product.significand, product.sign_exponent};
+  if (is_zero(c)) {
+    out = product;
+    return true;
+  }
+  if (!is_normal(c)) return false;
+  if (sign_of(c) == sign_of(p) && exponent_of(p) - exponent_of(c) >= 65) {
+    out = Result{product.significand, product.sign_exponent,
+                 static_cast<std::uint8_t>(product.flags | kFlagInexact)};
+    return true;
+  }
+  if (!add_normal(p, c, out)) return false;
+  out.flags |= product.flags;
+  return true;
+}
+
+// A normal value of 1 or more.
+inline bool round_to_integer(ExtendedBits a, Result& out) {
+  const std::int32_t power = exponent_of(a) - kExtendedExponentBias;
+  if (!is_normal(a) || power < 0) return false;
+  if (power >= 63) {
+    out = Result{a.significand, a.sign_exponent, 0};
+    return true;
+  }
+  const int fraction_bits = 63 - power;  // 1 to 63
+  auto integer = a.significand >> fraction_bits;
+  const std::uint64_t fraction = a.significand & ((std::uint64_t{1} << fraction_bits) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (fraction_bits - 1);
+  if (fraction > half || (fraction == half && (integer & 1) != 0)) ++integer;
+  const ExtendedBits rounded = from_uint64(integer);
+  out = Result{rounded.significand, static_cast<std::uint16_t>(rounded.sign_exponent | sign_of(a)),
+               fraction != 0 ? kFlagInexact : std::uint8_t{0}};
+  return true;
+}
+
+// A normal double.
+inline bool from_double(double value, Result& out) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const auto exponent = static_cast<std::int32_t>((bits >> 52) & kDoubleMaxExponent);
+  if (exponent == 0 || exponent == kDoubleMaxExponent) return false;
+  const auto sign = static_cast<std::uint16_t>((bits >> 48) & kExtendedSignBit);
+  out = Result{kExtendedIntegerBit | ((bits << 12) >> 1),
+               static_cast<std::uint16_t>(sign | (exponent - kDoubleBias + kExtendedExponentBias)),
+               0};
+  return true;
+}
+
+// A normal value whose double is normal.
+inline bool to_double(ExtendedBits a, DoubleResult& out) {
+  // Biased for the double; 1 to 0x7FE is its normal range.
+  const std::int32_t exponent = exponent_of(a) - kExtendedExponentBias + kDoubleBias;
+  if (!is_normal(a) || exponent < 1 || exponent >= kDoubleMaxExponent) return false;
+  constexpr std::uint64_t kHalf = std::uint64_t{1} << (kDoubleDroppedBits - 1);
+  const std::uint64_t kept = a.significand >> kDoubleDroppedBits;
+  const std::uint64_t rest = a.significand & ((std::uint64_t{1} << kDoubleDroppedBits) - 1);
+  const bool round_up = rest > kHalf || (rest == kHalf && (kept & 1) != 0);
+  // The integer bit adds one to the exponent field; a carry out of the fraction, one more.
+  const std::uint64_t magnitude = (std::uint64_t(exponent - 1) << 52) + kept + round_up;
+  if ((magnitude >> 52) >= kDoubleMaxExponent) return false;
+  const std::uint64_t sign = std::uint64_t{sign_of(a)} << 48;
+  out = DoubleResult{std::bit_cast<double>(sign | magnitude),
+                     rest != 0 ? kFlagInexact : std::uint8_t{0}};
+  return true;
+}
+
+// Normal values and zeros; no flag can arise, so equality and ordering are one.
+inline bool compare(ExtendedBits a, ExtendedBits b, Comparison& out) {
+  const bool ordinary_a = is_normal(a) || is_zero(a);
+  const bool ordinary_b = is_normal(b) || is_zero(b);
+  if (!ordinary_a || !ordinary_b) return false;
+  // A normal's exponent and significand order its magnitude; a zero's are both zero.
+  const auto magnitude = [](ExtendedBits v) {
+    return (Wide(exponent_of(v)) << 64) | v.significand;
+  };
+  const Wide ma = magnitude(a);
+  const Wide mb = magnitude(b);
+  const bool negative_a = sign_of(a) != 0 && ma != 0;
+  const bool negative_b = sign_of(b) != 0 && mb != 0;
+  if (negative_a != negative_b) {
+    out = Comparison{negative_a ? Order::kLess : Order::kGreater, 0};
+  } else if (ma == mb) {
+    out = Comparison{Order::kEqual, 0};
+  } else {
+    out = Comparison{(ma < mb) != negative_a ? Order::kLess : Order::kGreater, 0};
+  }
+  return true;
+}
+
 }  // namespace fast
 
 [[gnu::always_inline]] inline Result add(ExtendedBits a, ExtendedBits b) {
   Result out{};
-  if (fast::add_ordinary(a, b, out)) return out;
+  if (fast::add(a, b, out)) return out;
   return general::add(a, b);
 }
 
 [[gnu::always_inline]] inline Result subtract(ExtendedBits a, ExtendedBits b) {
   Result out{};
-  if (fast::add_ordinary(a, fast::negated(b), out)) return out;
+  if (fast::add(a, fast::negated(b), out)) return out;
   return general::subtract(a, b);
 }
 
 [[gnu::always_inline]] inline Result multiply(ExtendedBits a, ExtendedBits b) {
   Result out{};
-  if (fast::is_normal(a) && fast::is_normal(b)) {
-    if (fast::multiply_normal(a, b, out)) return out;
-  } else if ((fast::is_zero(a) && (fast::is_normal(b) || fast::is_zero(b))) ||
-             (fast::is_zero(b) && fast::is_normal(a))) {
-    return Result{0, static_cast<std::uint16_t>(fast::sign_of(a) ^ fast::sign_of(b)), 0};
-  }
+  if (fast::multiply(a, b, out)) return out;
   return general::multiply(a, b);
 }
 
 [[gnu::always_inline]] inline Result divide(ExtendedBits a, ExtendedBits b) {
   Result out{};
-  if (fast::is_normal(b)) {
-    if (fast::is_normal(a)) {
-      if (fast::divide_normal(a, b, out)) return out;
-    } else if (fast::is_zero(a)) {
-      return Result{0, static_cast<std::uint16_t>(fast::sign_of(a) ^ fast::sign_of(b)), 0};
-    }
-  }
+  if (fast::divide(a, b, out)) return out;
   return general::divide(a, b);
 }
 
@@ -247,92 +349,38 @@ inline bool divide_normal(ExtendedBits a, ExtendedBits b, Result& out) {
 // would stop there). Example: 2^64 * 10 + 7 gives 10 * 2^64, inexact, 7 lying below half its ulp.
 [[gnu::always_inline]] inline Result multiply_then_add(ExtendedBits a, ExtendedBits b,
                                                        ExtendedBits c) {
-  Result product{};
-  if (fast::is_normal(a) && fast::is_normal(b) && fast::multiply_normal(a, b, product)) {
-    const ExtendedBits p{product.significand, product.sign_exponent};
-    // The product is normal: only the addend needs screening. One of its sign 65 or more
-    // binades down lies below half the product's ulp and leaves it as it is.
-    if (fast::is_zero(c)) return product;
-    if (fast::is_normal(c)) {
-      if (fast::sign_of(c) == fast::sign_of(p) &&
-          fast::exponent_of(p) - fast::exponent_of(c) >= 65) {
-        product.flags |= kFlagInexact;
-        return product;
-      }
-      Result sum{};
-      if (fast::add_normal(p, c, sum)) {
-        sum.flags |= product.flags;
-        return sum;
-      }
-    }
-  }
+  Result out{};
+  if (fast::multiply_then_add(a, b, c, out)) return out;
   return general::multiply_then_add(a, b, c);
 }
 
 // To the nearest integer, ties to even, keeping the sign (-0.3 gives -0).
 [[gnu::always_inline]] inline Result round_to_integer(ExtendedBits a) {
-  const std::int32_t power = fast::exponent_of(a) - kExtendedExponentBias;
-  if (fast::is_normal(a) && power >= 0) {
-    if (power >= 63) return Result{a.significand, a.sign_exponent, 0};
-    const int fraction_bits = 63 - power;  // 1 to 63
-    auto integer = a.significand >> fraction_bits;
-    const std::uint64_t fraction = a.significand & ((std::uint64_t{1} << fraction_bits) - 1);
-    const std::uint64_t half = std::uint64_t{1} << (fraction_bits - 1);
-    if (fraction > half || (fraction == half && (integer & 1) != 0)) ++integer;
-    const ExtendedBits rounded = from_uint64(integer);
-    return Result{rounded.significand,
-                  static_cast<std::uint16_t>(rounded.sign_exponent | fast::sign_of(a)),
-                  fraction != 0 ? kFlagInexact : std::uint8_t{0}};
-  }
+  Result out{};
+  if (fast::round_to_integer(a, out)) return out;
   return general::round_to_integer(a);
 }
 
 // Exact; a denormal double sets kFlagDenormal, a signalling NaN kFlagInvalid.
 [[gnu::always_inline]] inline Result from_double(double value) {
-  const auto bits = std::bit_cast<std::uint64_t>(value);
-  const auto exponent = static_cast<std::int32_t>((bits >> 52) & 0x7FF);
-  if (exponent == 0 || exponent == 0x7FF) return general::from_double(value);
-  const auto sign = static_cast<std::uint16_t>((bits >> 48) & kExtendedSignBit);
-  return Result{kExtendedIntegerBit | ((bits << 12) >> 1),
-                static_cast<std::uint16_t>(sign | (exponent - 1023 + kExtendedExponentBias)), 0};
+  Result out{};
+  if (fast::from_double(value, out)) return out;
+  return general::from_double(value);
 }
 
 // Rounded to a double: a finite value beyond the double range overflows, one below it becomes
 // a subnormal double or zero.
 [[gnu::always_inline]] inline DoubleResult to_double(ExtendedBits a) {
-  // Biased for the double; 1 to 0x7FE is its normal range.
-  const std::int32_t exponent = fast::exponent_of(a) - kExtendedExponentBias + 1023;
-  if (fast::is_normal(a) && exponent >= 1 && exponent < 0x7FF) {
-    const std::uint64_t kept = a.significand >> 11;
-    const std::uint64_t rest = a.significand & 0x7FF;
-    const bool round_up = rest > 0x400 || (rest == 0x400 && (kept & 1) != 0);
-    // The integer bit adds one to the exponent field; a carry out of the fraction, one more.
-    const std::uint64_t magnitude = (std::uint64_t(exponent - 1) << 52) + kept + round_up;
-    if ((magnitude >> 52) < 0x7FF) {
-      const std::uint64_t sign = std::uint64_t{fast::sign_of(a)} << 48;
-      return DoubleResult{std::bit_cast<double>(sign | magnitude),
-                          rest != 0 ? kFlagInexact : std::uint8_t{0}};
-    }
-  }
+  DoubleResult out{};
+  if (fast::to_double(a, out)) return out;
   return general::to_double(a);
 }
 
 // `quiet`: only a signalling NaN is invalid (equality); otherwise any NaN is (ordering).
 [[gnu::always_inline]] inline Comparison compare(ExtendedBits a, ExtendedBits b, bool quiet) {
-  const bool ordinary_a = fast::is_normal(a) || fast::is_zero(a);
-  const bool ordinary_b = fast::is_normal(b) || fast::is_zero(b);
-  if (!ordinary_a || !ordinary_b) return general::compare(a, b, quiet);
-  // A normal's exponent and significand order its magnitude; a zero's are both zero.
-  const auto magnitude = [](ExtendedBits v) {
-    return (fast::Wide(fast::exponent_of(v)) << 64) | v.significand;
-  };
-  const fast::Wide ma = magnitude(a);
-  const fast::Wide mb = magnitude(b);
-  const bool negative_a = fast::sign_of(a) != 0 && ma != 0;
-  const bool negative_b = fast::sign_of(b) != 0 && mb != 0;
-  if (negative_a != negative_b) return Comparison{negative_a ? Order::kLess : Order::kGreater, 0};
-  if (ma == mb) return Comparison{Order::kEqual, 0};
-  return Comparison{(ma < mb) != negative_a ? Order::kLess : Order::kGreater, 0};
+  Comparison out{};
+  if (fast::compare(a, b, out)) return out;
+  return general::compare(a, b, quiet);
 }
 
 }  // namespace mixcalc::platform::soft

@@ -8,13 +8,8 @@
 namespace mixcalc::platform::soft {
 namespace {
 
-constexpr std::uint64_t kDoubleFractionMask = (std::uint64_t{1} << 52) - 1;
 constexpr std::uint64_t kDoubleQuietBit = std::uint64_t{1} << 51;
 constexpr std::uint64_t kDoubleIndefinite = 0xFFF8000000000000;
-constexpr std::int32_t kDoubleBias = 1023;
-constexpr std::int32_t kDoubleMaxExponent = 0x7FF;
-// The significand bits that a double does not keep.
-constexpr int kDoubleDroppedBits = 11;
 
 }  // namespace
 
@@ -104,6 +99,7 @@ DoubleResult to_double(ExtendedBits a) {
   }
   if (half || beyond_half) flags |= kFlagInexact;
   if (half && (beyond_half || (kept & 1) != 0)) ++kept;
+  // Tiny and inexact, as in the extended rounding (soft_float.cc).
   if (tiny && (flags & kFlagInexact) != 0) flags |= kFlagUnderflow;
   // A normal's integer bit adds one to the exponent field, and a carry out of the fraction
   // moves on into it; a subnormal that rounds up to 2^52 becomes the smallest normal.

@@ -7,6 +7,8 @@
 #include <cfloat>
 #include <cstdint>
 
+#include "platform/float_exceptions.h"
+
 static_assert(LDBL_MANT_DIG == 64, "long double must be the x87 extended format");
 
 namespace mixcalc::platform {
@@ -14,6 +16,8 @@ namespace mixcalc::platform {
 // Invalid operation, division by zero and overflow trap; denormal, underflow and inexact do not;
 // 64-bit significand; round to nearest, ties to even.
 inline constexpr std::uint16_t kControlWord = 0x1332;
+static_assert((kControlWord & kAllFlags) == (kAllFlags & ~kTrappingFlags),
+              "the control word must leave exactly the trapping flags unmasked");
 
 // Clears the exception flags and the register stack, then loads `control_word`. The whole stack
 // is named as clobbered, so that the compiler keeps no value there across it (a 32-bit build

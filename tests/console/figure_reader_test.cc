@@ -1,24 +1,26 @@
+// The conversion of tokens into figures, on either arithmetic unit. Expected values are exact
+// bits; the oracles that need the x87's own long double are in figure_reader_oracle_test.cc.
 #include "console/figure_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <limits>
+#include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 
+#include "platform/extended.h"
 #include "platform/fault_codes.h"
 #include "tests/support/float_test_support.h"
-#include "tests/support/x87_test_support.h"
 
 namespace mixcalc::console {
 namespace {
 
+using platform::Extended;
+using platform::ExtendedBits;
 using testing::float_fault_of;
 using testing::hex;
-using testing::MaskedX87;
-using testing::to_extended;
 
 ConvertedToken convert(const std::string& token) {
   return convert_token(reinterpret_cast<const std::uint8_t*>(token.data()),
@@ -27,150 +29,167 @@ ConvertedToken convert(const std::string& token) {
 
 struct GrammarCase {
   const char* token;
-  long double value;
+  ExtendedBits value;
   bool is_figure;
 };
 
-constexpr long double kInf = std::numeric_limits<long double>::infinity();
+constexpr ExtendedBits kZero{0, 0};
+constexpr ExtendedBits kMinusZero{0, 0x8000};
+constexpr ExtendedBits kOne{0x8000000000000000, 0x3FFF};
+constexpr ExtendedBits kSeven{0xE000000000000000, 0x4001};
+constexpr ExtendedBits kTwelve{0xC000000000000000, 0x4002};
+constexpr ExtendedBits kInfinity{0x8000000000000000, 0x7FFF};
 
 const GrammarCase kGrammarCases[] = {
-    {"20", 20, true},
-    {"-3.5", -3.5L, true},
-    {"+7", 7, true},
-    {"007", 7, true},
-    {"2.5E2", 250, true},
-    {"1.25e2", 125, true},
-    {"1.", 1, true},
-    {".5", 0.5L, true},
-    {".", 0, true},
-    {"-.", -0.0L, true},
-    {"e5", 0, true},
-    {"-0", -0.0L, true},
-    {"+e-3", 0, true},
-    {"1E+02", 100, true},
-    {"1e-2", 0.01L, true},
-    {"1e5120", kInf, true},
-    {"-1e5120", -kInf, true},
-    {"1e-5120", 0, true},
-    {"-1e-5120", -0.0L, true},
-    {"1e99999999999", kInf, true},
-    {"1e-99999999999", 0, true},
-    {"0e9999", 0, true},  // no digit to make infinite
-    {"1e4932", 1e4932L, true},
-    {"+", 0, false},
-    {"-", 0, false},
-    {"1e", 1, false},
-    {"1e+", 1, false},
-    {"e", 0, false},
-    {"1,5", 1, false},
-    {"1.5.2", 15, false},
-    {"-3.5x", 35, false},
-    {"0x10", 0, false},
-    {"$1A", 0, false},
-    {"12e5x", 12, false},
-    {"1d5", 1, false},
-    {"\xA0", 0, false},
-    {"7\xA0", 7, false},
-    {"inf", 0, false},
-    {"1 ", 1, false},
+    {"20", {0xA000000000000000, 0x4003}, true},
+    {"-3.5", {0xE000000000000000, 0xC000}, true},
+    {"+7", kSeven, true},
+    {"007", kSeven, true},
+    {"2.5E2", {0xFA00000000000000, 0x4006}, true},
+    {"1.25e2", {0xFA00000000000000, 0x4005}, true},
+    {"1.", kOne, true},
+    {".5", {0x8000000000000000, 0x3FFE}, true},
+    {".", kZero, true},
+    {"-.", kMinusZero, true},
+    {"e5", kZero, true},
+    {"-0", kMinusZero, true},
+    {"+e-3", kZero, true},
+    {"1E+02", {0xC800000000000000, 0x4005}, true},
+    {"1e-2", {0xA3D70A3D70A3D70A, 0x3FF8}, true},
+    {"1e5120", kInfinity, true},
+    {"-1e5120", {0x8000000000000000, 0xFFFF}, true},
+    {"1e-5120", kZero, true},
+    {"-1e-5120", kMinusZero, true},
+    {"1e99999999999", kInfinity, true},
+    {"1e-99999999999", kZero, true},
+    {"0e9999", kZero, true},  // no digit to make infinite
+    {"1e4932", {0xD72CB2A95C7EF6CD, 0x7FFE}, true},
+    {"+", kZero, false},
+    {"-", kZero, false},
+    {"1e", kOne, false},
+    {"1e+", kOne, false},
+    {"e", kZero, false},
+    {"1,5", kOne, false},
+    {"1.5.2", {0xF000000000000000, 0x4002}, false},
+    {"-3.5x", {0x8C00000000000000, 0x4004}, false},
+    {"0x10", kZero, false},
+    {"$1A", kZero, false},
+    {"12e5x", kTwelve, false},
+    {"1d5", kOne, false},
+    {"\xA0", kZero, false},
+    {"7\xA0", kSeven, false},
+    {"inf", kZero, false},
+    {"1 ", kOne, false},
 };
 
-TEST(FigureReaderTest, GrammarTable) {
-  for (const GrammarCase& c : kGrammarCases) {
-    SCOPED_TRACE(c.token);
-    const std::uint32_t fault = float_fault_of([&c] {
-      const ConvertedToken result = convert(c.token);
-      EXPECT_EQ(result.is_figure, c.is_figure);
-      EXPECT_EQ(hex(result.value), hex(c.value));
-    });
-    EXPECT_EQ(fault, 0u);
+// The token spelt out in letters and digits, for the row's name: "-3.5" gives "Minus3Dot5".
+std::string row_name(const std::string& token) {
+  std::string name;
+  for (const char c : token) {
+    if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+      name += c;
+    } else if (c == '-') {
+      name += "Minus";
+    } else if (c == '+') {
+      name += "Plus";
+    } else if (c == '.') {
+      name += "Dot";
+    } else if (c == ',') {
+      name += "Comma";
+    } else if (c == ' ') {
+      name += "Blank";
+    } else {
+      char byte[8];
+      std::snprintf(byte, sizeof byte, "Byte%02X", static_cast<unsigned char>(c));
+      name += byte;
+    }
   }
+  return name;
 }
 
-TEST(FigureReaderTest, ScalesBeyondTheExtendedRangeOverflow) {
-  struct OverflowCase {
-    const char* token;
-    std::uint32_t fault;  // a token that leaves the grammar is never scaled
-  };
-  const OverflowCase cases[] = {
-      {"1e5119", platform::kFaultFloatOverflow},
-      {"1e4933", platform::kFaultFloatOverflow},
-      {"-1e5119", platform::kFaultFloatOverflow},
-      {"99999e4929", platform::kFaultFloatOverflow},
-      {"1e4000e0", 0},
-  };
-  for (const OverflowCase& c : cases) {
-    SCOPED_TRACE(c.token);
-    EXPECT_EQ(float_fault_of([&c] { convert(c.token); }), c.fault);
-  }
+class FigureGrammarTest : public ::testing::TestWithParam<GrammarCase> {};
+
+TEST_P(FigureGrammarTest, ValueAndVerdict) {
+  const GrammarCase& c = GetParam();
+  const std::uint32_t fault = float_fault_of([&c] {
+    const ConvertedToken result = convert(c.token);
+    EXPECT_EQ(result.is_figure, c.is_figure);
+    EXPECT_EQ(hex(result.value), hex(c.value));
+  });
+  EXPECT_EQ(fault, 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, FigureGrammarTest, ::testing::ValuesIn(kGrammarCases),
+                         [](const ::testing::TestParamInfo<GrammarCase>& info) {
+                           return row_name(info.param.token);
+                         });
+
+struct OverflowCase {
+  const char* token;
+  std::uint32_t fault;  // a token that leaves the grammar is never scaled
+};
+
+const OverflowCase kOverflowCases[] = {
+    {"1e5119", platform::kFaultFloatOverflow},
+    {"1e4933", platform::kFaultFloatOverflow},
+    {"-1e5119", platform::kFaultFloatOverflow},
+    {"99999e4929", platform::kFaultFloatOverflow},
+    {"1e4000e0", 0},
+};
+
+class FigureOverflowTest : public ::testing::TestWithParam<OverflowCase> {};
+
+TEST_P(FigureOverflowTest, ScalesBeyondTheExtendedRangeOverflow) {
+  const OverflowCase& c = GetParam();
+  EXPECT_EQ(float_fault_of([&c] { convert(c.token); }), c.fault);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FigureOverflowTest, ::testing::ValuesIn(kOverflowCases),
+                         [](const ::testing::TestParamInfo<OverflowCase>& info) {
+                           return row_name(info.param.token);
+                         });
 
 TEST(FigureReaderTest, OneTenthIsOneDivisionRounded) {
-  MaskedX87 x87;
-  volatile long double ten = 10;
-  EXPECT_EQ(hex(convert("0.1").value), hex(1.0L / ten));
+  EXPECT_EQ(hex(convert("0.1").value), hex(ExtendedBits{0xCCCCCCCCCCCCCCCD, 0x3FFB}));
 }
 
+// The figure lies just below the halfway point between two doubles, but its extended value lies
+// on that point and the store rounds it to even, the double above the nearest.
 TEST(FigureReaderTest, HalfwayValueRoundsToTheDoubleAboveTheNearest) {
-  MaskedX87 x87;
-  const platform::Extended value = convert("63.699268").value;
-  EXPECT_EQ(hex(value), hex(std::strtold("63.699268", nullptr)));
+  const Extended value = convert("63.699268").value;
+  EXPECT_EQ(hex(value), hex(ExtendedBits{0xFECC0CE91C8EAC00, 0x4004}));
   const double stored = platform::store_double(value);
   EXPECT_EQ(stored, std::nextafter(63.699268, 100.0)) << std::hexfloat << stored;
 }
 
-TEST(FigureReaderTest, SixtyFourDigitsAreGatheredStepByStep) {
-  MaskedX87 x87;
-  const std::string token(64, '9');
-  long double m = 0;
-  for (char digit : token) {
-    m = m * 10;
-    m = m + (digit - '0');
+// m = m * 10, then m = m + digit, each one rounded operation of the unit.
+Extended gathered_step_by_step(const std::string& digits) {
+  const Extended ten = Extended::from_uint64(10);
+  Extended m;
+  for (const char digit : digits) {
+    m = m * ten;
+    m = m + Extended::from_uint64(static_cast<std::uint64_t>(digit - '0'));
   }
-  EXPECT_EQ(hex(convert(token).value), hex(m));
+  return m;
+}
+
+TEST(FigureReaderTest, SixtyFourDigitsAreGatheredStepByStep) {
+  const std::string token(64, '9');
+  EXPECT_EQ(hex(convert(token).value), hex(ExtendedBits{0xC2781F49FFCFA6D6, 0x40D3}));
+  EXPECT_EQ(hex(gathered_step_by_step(token)), hex(ExtendedBits{0xC2781F49FFCFA6D6, 0x40D3}));
 }
 
 // The first 19 digits are gathered in an integer; that must give the very value of the
 // digit-by-digit extended steps, for every length and any later digits.
 TEST(FigureReaderTest, IntegerGatheringMatchesExtendedStepsOnSeededTokens) {
-  MaskedX87 x87;
   std::mt19937_64 random(20261216);
   for (int i = 0; i < 20000; ++i) {
     const int length = 1 + static_cast<int>(random() % kMaxTokenLength);
     std::string token;
-    long double m = 0;
-    for (int j = 0; j < length; ++j) {
-      const int digit = static_cast<int>(random() % 10);
-      token += static_cast<char>('0' + digit);
-      m = m * 10;
-      m = m + digit;
-    }
+    for (int j = 0; j < length; ++j) token += static_cast<char>('0' + random() % 10);
     const ConvertedToken result = convert(token);
     ASSERT_TRUE(result.is_figure) << token;
-    ASSERT_EQ(hex(result.value), hex(m)) << token;
-  }
-}
-
-// With at most 19 digits and a scale from -27 to 27 the conversion is a single rounding, so it
-// must agree with a correctly rounding conversion.
-TEST(FigureReaderTest, SingleRoundingAgreesWithStrtoldOnSeededTokens) {
-  MaskedX87 x87;
-  std::mt19937_64 random(7);
-  for (int i = 0; i < 50000; ++i) {
-    const int digits = 1 + static_cast<int>(random() % 19);
-    const int fraction = static_cast<int>(random() % (digits + 1));
-    std::string token = random() % 2 ? "-" : "";
-    for (int j = 0; j < digits; ++j) {
-      if (j == digits - fraction) token += '.';
-      token += static_cast<char>('0' + random() % 10);
-    }
-    const int scale = static_cast<int>(random() % 55) - 27;
-    const int exponent = scale + fraction;
-    token += 'e';
-    token += std::to_string(exponent);
-    const ConvertedToken result = convert(token);
-    ASSERT_TRUE(result.is_figure) << token;
-    ASSERT_EQ(hex(result.value), hex(std::strtold(token.c_str(), nullptr))) << token;
+    ASSERT_EQ(hex(result.value), hex(gathered_step_by_step(token))) << token;
   }
 }
 

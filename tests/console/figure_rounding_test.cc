@@ -163,7 +163,7 @@ TEST(FigureRoundingTest, JustBelowAndJustAboveAHalfAtTheSecondDecimal) {
       }
       expected_below.clear();
     }
-    SCOPED_TRACE(integer + "." + fraction);
+    SCOPED_TRACE(::testing::Message() << integer << "." << fraction);
     ASSERT_FALSE(expected_below.empty()) << "no digits that the oracle can judge";
     for (const auto& [x, expected] :
          {std::pair{sides.below, expected_below}, std::pair{sides.above, expected_above}}) {

@@ -52,6 +52,8 @@ const TextCase kAnswerLineCases[] = {
     {-0.0, 0, 2, "-0.00"},
     {12.345, 0, 2, "12.35"},  // a magnitude from 10 to 16 has lead digit 1 without reduction
     {1e20, 0, 2, "100000000000000000000.00"},
+    {1e35, 0, 2, "99999999999999996900000000000000000.00"},     // 18 significant digits
+    {1.5e35, 0, 2, "149999999999999995300000000000000000.00"},  // 19, the most
     {0x1p64, 0, 2, "18446744073709551600.00"},
     {kBelow2To120, 0, 2, "1329227995784915725000000000000000000.00"},
     {0x1p120, 0, 2, " 1.3E+0036"},
@@ -138,9 +140,18 @@ TEST(FigureTextTest, SignallingNansRaiseNothing) {
 
 TEST(FigureTextTest, PrecisionIsCappedAt216Decimals) {
   EXPECT_EQ(figure_text(1, 0, 300), "1." + std::string(216, '0'));
+}
+
+// The most places: 37 integer digits (a lead 1 and 36 more) and 216 decimals, every byte of the
+// longest text there is.
+TEST(FigureTextTest, TheMostPlacesFillTheLongestText) {
+  const std::string integer = "1329227995784915725" + std::string(18, '0');
+  ASSERT_EQ(integer.size(), 37u);
+  const std::string decimals(216, '0');
+  EXPECT_EQ(figure_text(kBelow2To120, 0, 216), integer + "." + decimals);
   const std::string widest = figure_text(-kBelow2To120, 0, 300);
   EXPECT_EQ(widest.size(), static_cast<std::size_t>(kMaxFigureText));
-  EXPECT_EQ(widest.substr(0, 21), "-13292279957849157250");
+  EXPECT_EQ(widest, "-" + integer + "." + decimals);
 }
 
 // The exponent form is as long as the width kept within 10 .. 26, whatever the figure.

@@ -111,7 +111,7 @@ TEST_P(FailedAnswerTest, IsToldAndExitsWithOne) {
   const auto& [row, option] = GetParam();
   e2e::Setup setup = with_arguments({option.name}, row.output);
   setup.spawn.blocked_signals = row.blocked_signals;
-  const Outcome outcome = run(std::move(setup));
+  const Outcome outcome = run(setup);
   ASSERT_TRUE(exited_with(outcome, 1));
   EXPECT_TRUE(same_bytes(outcome.error, row.error));
 }

@@ -1,12 +1,11 @@
 #include "program_under_test.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>  // environ
 
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-
-extern char** environ;
 
 namespace mixcalc::e2e {
 namespace {

@@ -347,7 +347,7 @@ bool loader_failed(const Setup& setup, const Outcome& outcome) {
 
 }  // namespace
 
-Outcome run(Setup setup) {
+Outcome run(const Setup& setup) {
   Outcome outcome = run_once(setup);
   if (!program_under_test().windows) return outcome;
   for (int retry = 0; retry < kLoaderRetries && loader_failed(setup, outcome); ++retry) {

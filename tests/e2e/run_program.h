@@ -138,7 +138,7 @@ class Program {
 // Runs the program to its end: a file, /dev/null, a directory or nothing as input, or a pipe that
 // gets `input_bytes` and is then closed. Through Wine, a start that failed in silence is retried
 // (kLoaderRetries).
-Outcome run(Setup setup);
+Outcome run(const Setup& setup);
 
 }  // namespace mixcalc::e2e
 

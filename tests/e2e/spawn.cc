@@ -125,9 +125,11 @@ pid_t spawn(const SpawnOptions& options, const ChildHandles& handles, std::strin
   environment.insert(environment.end(), program.launcher_environment.begin(),
                      program.launcher_environment.end());
   std::vector<char*> arguments;
+  arguments.reserve(command.size() + 1);
   for (std::string& argument : command) arguments.push_back(argument.data());
   arguments.push_back(nullptr);
   std::vector<char*> variables;
+  variables.reserve(environment.size() + 1);
   for (std::string& entry : environment) variables.push_back(entry.data());
   variables.push_back(nullptr);
 

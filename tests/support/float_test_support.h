@@ -4,11 +4,12 @@
 #define MIXCALC_TESTS_SUPPORT_FLOAT_TEST_SUPPORT_H_
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "platform/extended.h"
 #include "platform/fault_codes.h"
+#include "platform/float_exceptions.h"
+#include "tests/support/extended_hex.h"
 #include "tests/support/scripted_platform.h"
 #if !MIXCALC_SOFT_FLOAT
 #include "tests/support/x87_test_support.h"
@@ -16,13 +17,6 @@
 
 namespace mixcalc::testing {
 
-// "0x<sign and exponent>:<significand>", to show an extended value bit for bit.
-inline std::string hex(const platform::ExtendedBits& bits) {
-  char text[32];
-  std::snprintf(text, sizeof text, "0x%04X:%016llX", bits.sign_exponent,
-                static_cast<unsigned long long>(bits.significand));
-  return text;
-}
 inline std::string hex(platform::Extended value) { return hex(value.bits()); }
 
 // Runs `operation` and returns the code of the floating-point fault it raised, or 0 when it
@@ -41,11 +35,7 @@ std::uint32_t float_fault_of(Operation&& operation) {
 #else
   const MaskedX87 x87;
   operation();
-  const std::uint16_t flags = x87.flags();
-  if ((flags & MaskedX87::kFlagInvalid) != 0) return platform::kFaultFloatInvalidOperation;
-  if ((flags & MaskedX87::kFlagZeroDivide) != 0) return platform::kFaultFloatDivideByZero;
-  if ((flags & MaskedX87::kFlagOverflow) != 0) return platform::kFaultFloatOverflow;
-  return 0;
+  return platform::float_fault_code(x87.flags());
 #endif
 }
 

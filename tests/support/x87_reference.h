@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/extended_bits.h"
+#include "platform/float_exceptions.h"
 #include "platform/soft_float.h"
 #include "platform/x87.h"
 #include "tests/support/x87_test_support.h"
@@ -22,8 +23,7 @@ using platform::soft::Order;
 using platform::soft::Result;
 
 // The program's control word with all six exceptions masked.
-inline constexpr std::uint16_t kAllMasked = platform::kControlWord | 0x3F;
-inline constexpr std::uint16_t kFlagBits = 0x3F;
+inline constexpr std::uint16_t kAllMasked = platform::kControlWord | platform::kAllFlags;
 
 // Loads kAllMasked for as long as it lives.
 class MaskedUnit {
@@ -37,7 +37,7 @@ class MaskedUnit {
 inline Result make_result(long double value, std::uint16_t status) {
   const ExtendedBits bits = to_bits(value);
   return Result{bits.significand, bits.sign_exponent,
-                static_cast<std::uint8_t>(status & kFlagBits)};
+                static_cast<std::uint8_t>(status & platform::kAllFlags)};
 }
 
 // Each loads st(0) = a, st(1) = b and leaves the result in st(0).
@@ -60,17 +60,43 @@ MIXCALC_X87_BINARY_OPERATION(multiply, "fmul")
 MIXCALC_X87_BINARY_OPERATION(divide, "fdiv")
 #undef MIXCALC_X87_BINARY_OPERATION
 
-// a * b + c as two instructions in a row, the status flags gathered over both; the sum is never
-// made when the product raises a fault that the program leaves unmasked.
+// a * b + c as the program's code computes it: fmul, then fadd of c, two instructions each
+// rounded to the unit's precision and each able to trap. An unmasked exception of the fmul sets
+// the status word's error summary, and the fadd, a waiting instruction, then traps before it
+// runs: the operation ends at the product. Whether it does is the unit's own answer, read from
+// its status word after the fmul under the program's control word; the value and the flags are
+// those of the same instructions with every exception masked, the flags gathered over both.
 inline Result multiply_then_add(ExtendedBits a, ExtendedBits b, ExtendedBits c) {
-  constexpr std::uint8_t kTrapping = platform::soft::kFlagInvalid |
-                                     platform::soft::kFlagZeroDivide |
-                                     platform::soft::kFlagOverflow;
-  const Result product = multiply(a, b);
-  if ((product.flags & kTrapping) != 0) return product;
-  Result sum = add(ExtendedBits{product.significand, product.sign_exponent}, c);
-  sum.flags |= product.flags;
-  return sum;
+  constexpr std::uint16_t kErrorSummary = 0x80;
+  const long double x = to_long_double(a);
+  const long double y = to_long_double(b);
+  const long double z = to_long_double(c);
+  std::uint16_t saved = 0;
+  std::uint16_t stop_status;
+  // The pending exception is cleared before the caller's control word is put back, so that
+  // nothing traps here.
+  asm volatile(
+      "fnstcw %[saved]\n\tfnclex\n\tfldcw %[program]\n\tfldt %[y]\n\tfldt %[x]\n\t"
+      "fmul %%st(1), %%st\n\tfnstsw %[status]\n\tfnclex\n\tfldcw %[saved]\n\t"
+      "fstp %%st(0)\n\tfstp %%st(0)"
+      : [status] "=m"(stop_status), [saved] "+m"(saved)
+      : [program] "m"(platform::kControlWord), [x] "m"(x), [y] "m"(y)
+      : "memory");
+  long double product;
+  long double sum;
+  std::uint16_t product_status;
+  std::uint16_t sum_status;
+  asm volatile(
+      "fnclex\n\tfldt %[z]\n\tfldt %[y]\n\tfldt %[x]\n\tfmul %%st(1), %%st\n\t"
+      "fnstsw %[product_status]\n\tfld %%st(0)\n\tfstpt %[product]\n\t"
+      "fadd %%st(2), %%st\n\tfnstsw %[sum_status]\n\tfstpt %[sum]\n\t"
+      "fstp %%st(0)\n\tfstp %%st(0)"
+      : [product] "=m"(product), [sum] "=m"(sum), [product_status] "=m"(product_status),
+        [sum_status] "=m"(sum_status)
+      : [x] "m"(x), [y] "m"(y), [z] "m"(z)
+      : "memory");
+  if ((stop_status & kErrorSummary) != 0) return make_result(product, product_status);
+  return make_result(sum, sum_status);
 }
 
 inline Result round_to_integer(ExtendedBits a) {
@@ -102,7 +128,7 @@ inline DoubleResult to_double(ExtendedBits a) {
                : [r] "=m"(r), [status] "=m"(status)
                : [x] "m"(x)
                : "memory");
-  return DoubleResult{r, static_cast<std::uint8_t>(status & kFlagBits)};
+  return DoubleResult{r, static_cast<std::uint8_t>(status & platform::kAllFlags)};
 }
 
 // fucomip for a quiet comparison (equality), fcomip for an ordering, as the compiler emits them.
@@ -132,7 +158,7 @@ inline Comparison compare(ExtendedBits a, ExtendedBits b, bool quiet) {
                       : zero  ? Order::kEqual
                       : below ? Order::kLess
                               : Order::kGreater;
-  return Comparison{order, static_cast<std::uint8_t>(status & kFlagBits)};
+  return Comparison{order, static_cast<std::uint8_t>(status & platform::kAllFlags)};
 }
 
 }  // namespace mixcalc::testing::x87_reference

@@ -3,13 +3,14 @@
 #define MIXCALC_TESTS_SUPPORT_X87_TEST_SUPPORT_H_
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "platform/extended.h"
 #include "platform/extended_bits.h"
+#include "platform/float_exceptions.h"
 #include "platform/x87.h"
+#include "tests/support/extended_hex.h"
 
 namespace mixcalc::testing {
 
@@ -17,17 +18,14 @@ namespace mixcalc::testing {
 // status word instead of ending the test.
 class MaskedX87 {
  public:
-  static constexpr std::uint16_t kTrapMasks = 0x000D;  // invalid, divide by zero, overflow
-  static constexpr std::uint16_t kFlagInvalid = 0x01;
-  static constexpr std::uint16_t kFlagZeroDivide = 0x04;
-  static constexpr std::uint16_t kFlagOverflow = 0x08;
-
-  MaskedX87() { platform::reset_x87(platform::kControlWord | kTrapMasks); }
+  MaskedX87() { platform::reset_x87(platform::kControlWord | platform::kTrappingFlags); }
   ~MaskedX87() { platform::reset_x87(kDefaultControlWord); }
   MaskedX87(const MaskedX87&) = delete;
   MaskedX87& operator=(const MaskedX87&) = delete;
 
-  std::uint16_t flags() const { return platform::read_x87_status_word() & 0x3F; }
+  std::uint8_t flags() const {
+    return static_cast<std::uint8_t>(platform::read_x87_status_word() & platform::kAllFlags);
+  }
 
   // What the unit holds at a process's start: every exception masked.
   static constexpr std::uint16_t kDefaultControlWord = 0x037F;
@@ -50,14 +48,7 @@ inline platform::Extended to_extended(long double value) {
   return platform::Extended::from_bits(to_bits(value));
 }
 
-// "0x<sign and exponent>:<significand>", to show an extended value bit for bit.
-inline std::string hex(long double value) {
-  const platform::ExtendedBits bits = to_bits(value);
-  char text[32];
-  std::snprintf(text, sizeof text, "0x%04X:%016llX", bits.sign_exponent,
-                static_cast<unsigned long long>(bits.significand));
-  return text;
-}
+inline std::string hex(long double value) { return hex(to_bits(value)); }
 
 inline bool same_bits(long double a, long double b) { return to_bits(a) == to_bits(b); }
 
