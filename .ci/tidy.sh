@@ -14,7 +14,9 @@ start=$SECONDS
 # Every file of the compile commands that lies in the sources, none of the build folders.
 patterns=("^$PWD/(?!build)")
 [[ $# -gt 0 ]] && patterns=("${@/#/^$PWD/}")
-run-clang-tidy-14 -p "$build" -quiet -j "$(nproc)" "${patterns[@]}" >"$build/tidy.log" 2>&1 ||
+# The compile commands are GCC's: clang leaves GCC's own warning options to GCC.
+run-clang-tidy-14 -p "$build" -quiet -j "$(nproc)" -extra-arg=-Wno-unknown-warning-option \
+  "${patterns[@]}" >"$build/tidy.log" 2>&1 ||
   status=$?
 grep -E '(warning|error):' "$build/tidy.log" || true
 echo "clang-tidy: $(grep -c '^clang-tidy' "$build/tidy.log") files in $((SECONDS - start)) s"

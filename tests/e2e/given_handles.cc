@@ -43,7 +43,7 @@ char process_state(pid_t pid) {
 
 }  // namespace
 
-GivenRun::GivenRun(GivenHandles handles, SpawnOptions options) {
+GivenRun::GivenRun(GivenHandles handles, const SpawnOptions& options) {
   ChildHandles child;
   int own_ends[2][2] = {{-1, -1}, {-1, -1}};
   const int given[2] = {handles.output, handles.error};
@@ -153,8 +153,8 @@ Outcome GivenRun::finish() {
   return outcome;
 }
 
-Outcome run_with(GivenHandles handles, SpawnOptions options) {
-  GivenRun program(handles, std::move(options));
+Outcome run_with(GivenHandles handles, const SpawnOptions& options) {
+  GivenRun program(handles, options);
   return program.finish();
 }
 

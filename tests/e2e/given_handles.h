@@ -33,7 +33,7 @@ struct GivenHandles {
 
 class GivenRun {
  public:
-  explicit GivenRun(GivenHandles handles, SpawnOptions options = {});
+  explicit GivenRun(GivenHandles handles, const SpawnOptions& options = {});
   GivenRun(const GivenRun&) = delete;
   GivenRun& operator=(const GivenRun&) = delete;
   ~GivenRun();  // kills a program still running
@@ -58,7 +58,7 @@ class GivenRun {
 };
 
 // Runs the program to its end with `handles`.
-Outcome run_with(GivenHandles handles, SpawnOptions options = {});
+Outcome run_with(GivenHandles handles, const SpawnOptions& options = {});
 
 }  // namespace mixcalc::e2e
 
