@@ -86,6 +86,8 @@ mount -t proc proc /proc
 mount -t devtmpfs devtmpfs /dev
 mkdir -p /dev/pts
 mount -t devpts devpts /dev/pts
+# The loopback interface, for the tests that connect a socket to themselves.
+ifconfig lo 127.0.0.1 up
 export GTEST_COLOR=no
 echo "@@ guest $(uname -s) $(uname -r) $(uname -m)"
 run() {

@@ -39,8 +39,22 @@ class SmallStackTest : public ::testing::TestWithParam<SmallStackRun> {
   }
 };
 
+// Below some limit the system cannot start the program at all: it dies by a signal in the C
+// library's start-up, before main and its fault handlers (measured on i686 at 4 KiB). Such a
+// limit says nothing about the report; --version, answered before the handlers are installed,
+// tells whether the program starts.
+bool starts_under(rlim_t limit_kib) {
+  SpawnOptions spawn{.limits = {{RLIMIT_STACK, limit_kib * 1024}}, .fixed_layout = true};
+  spawn.command = program_under_test().command;
+  spawn.command.emplace_back("--version");
+  return run({.spawn = spawn}).end != Outcome::End::kKilledBySignal;
+}
+
 TEST_P(SmallStackTest, TheFaultIsReportedAsWithAnyStack) {
   const SmallStackRun& row = GetParam();
+  if (!starts_under(row.limit_kib)) {
+    GTEST_SKIP() << "at " << row.limit_kib << " KiB of stack the program dies before main";
+  }
   const Outcome outcome =
       run({.input_bytes = row.input,
            .spawn = {.limits = {{RLIMIT_STACK, row.limit_kib * 1024}}, .fixed_layout = true}});
