@@ -23,15 +23,7 @@ using win32_test::Source;
 constexpr UINT kInputCodePage = 437;
 constexpr UINT kOutputCodePage = 850;
 
-// The program is built at the top of the build tree; this test a fixed way below it.
-std::string program_path() {
-  char path[MAX_PATH + 1];
-  GetModuleFileNameA(nullptr, path, sizeof path);
-  std::string program = path;
-  program.erase(program.rfind('\\') + 1);
-  for (char c : std::string(MIXCALC_PROGRAM_FROM_TEST)) program += c == '/' ? '\\' : c;
-  return program;
-}
+std::string program_path() { return win32_test::built_program_path(MIXCALC_PROGRAM_FROM_TEST); }
 
 // Whether the processor raises unmasked x87 exceptions (not under every emulator).
 bool x87_traps() {

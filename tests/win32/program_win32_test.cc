@@ -18,15 +18,7 @@ using win32_test::ProcessSetup;
 using win32_test::Sink;
 using win32_test::Source;
 
-// The program is built at the top of the build tree; this test a fixed way below it.
-std::string program_path() {
-  char path[MAX_PATH + 1];
-  GetModuleFileNameA(nullptr, path, sizeof path);
-  std::string program = path;
-  program.erase(program.rfind('\\') + 1);
-  for (char c : std::string(MIXCALC_PROGRAM_FROM_TEST)) program += c == '/' ? '\\' : c;
-  return program;
-}
+std::string program_path() { return win32_test::built_program_path(MIXCALC_PROGRAM_FROM_TEST); }
 
 std::string both_prompts() { return std::string(kFirstPrompt) + std::string(kSecondPrompt); }
 

@@ -18,6 +18,18 @@
 
 namespace win32_test {
 
+// The program built at the top of the build tree, found from this test's own folder by the
+// relative path `from_test` ('/' separated), since a path from the build host means nothing to
+// the Windows side.
+inline std::string built_program_path(const char* from_test) {
+  char path[MAX_PATH + 1];
+  GetModuleFileNameA(nullptr, path, sizeof path);
+  std::string program = path;
+  program.erase(program.rfind('\\') + 1);
+  for (const char* c = from_test; *c != '\0'; ++c) program += *c == '/' ? '\\' : *c;
+  return program;
+}
+
 inline mixcalc::platform::Handle to_handle(HANDLE handle) {
   return reinterpret_cast<mixcalc::platform::Handle>(handle);
 }
