@@ -2,18 +2,18 @@
 
 #include <cstdint>
 
+#include "arithmetic/extended.h"
 #include "console/input_stream.h"
 #include "console/io_status.h"
 #include "console/output_stream.h"
 #include "dialogue/dialogue_texts.h"
-#include "errors/error_termination.h"
-#include "platform/extended.h"
+#include "errors/run.h"
 #include "platform/platform.h"
 
 namespace mixcalc::dialogue {
 namespace {
 
-using platform::Extended;
+using arithmetic::Extended;
 
 constexpr std::uint32_t kCyrillicCodePage = 1251;
 
@@ -48,8 +48,8 @@ void write_text(console::OutputStream& out, const char (&text)[N]) {
 // before the next figure is read.
 [[gnu::always_inline]] inline void read_pair(double& volume, double& temperature) {
   console::InputStream& in = console::standard_input();
-  volume = platform::store_double(console::read_figure(in));
-  temperature = platform::store_double(console::read_figure(in));
+  volume = arithmetic::store_double(console::read_figure(in));
+  temperature = arithmetic::store_double(console::read_figure(in));
   console::skip_line(in);
   console::check_io_status();
 }
@@ -66,10 +66,10 @@ void run_mixing_dialogue() {
   read_pair(v2, t2);
 
   // Every step in extended precision, each rounded once; the divisor is the stored volume.
-  v = platform::store_double(Extended::from_double(v1) + Extended::from_double(v2));
+  v = arithmetic::store_double(Extended::from_double(v1) + Extended::from_double(v2));
   const Extended heat1 = Extended::from_double(v1) * Extended::from_double(t1);
   const Extended heat2 = Extended::from_double(v2) * Extended::from_double(t2);
-  t = platform::store_double((heat1 + heat2) / Extended::from_double(v));
+  t = arithmetic::store_double((heat1 + heat2) / Extended::from_double(v));
 
   console::OutputStream& out = console::standard_output();
   write_text(out, kVolumeLabel);
