@@ -53,8 +53,9 @@ void write_text(console::OutputStream& out, const char (&text)[N]) {
 
 // Always inlined: a fault's place (the report's address) must be its own statement's, never that
 // of one copy shared by both prompts or both reads, whatever the optimiser would choose.
-[[gnu::always_inline]] inline void prompt(const char (&text)[42], platform::Place place) {
-  platform::mark_place(place);
+template <platform::Place kPlace>
+[[gnu::always_inline]] inline void prompt(const char (&text)[42]) {
+  platform::mark_place<kPlace>();
   console::OutputStream& out = console::standard_output();
   write_text(out, text);
   out.end_statement();
@@ -63,14 +64,14 @@ void write_text(console::OutputStream& out, const char (&text)[N]) {
 
 // Each figure is stored as soon as it is read: one too large for a double traps at its store,
 // before the next figure is read.
-[[gnu::always_inline]] inline void read_pair(double& volume, double& temperature,
-                                             platform::Place place) {
+template <platform::Place kPlace>
+[[gnu::always_inline]] inline void read_pair(double& volume, double& temperature) {
   console::InputStream& in = console::standard_input();
-  platform::mark_place(place + 1);
+  platform::mark_place<kPlace + 1>();
   volume = arithmetic::store_double(console::read_figure(in));
-  platform::mark_place(place + 2);
+  platform::mark_place<kPlace + 2>();
   temperature = arithmetic::store_double(console::read_figure(in));
-  platform::mark_place(place + 3);
+  platform::mark_place<kPlace + 3>();
   console::skip_line(in);
   console::check_io_status();
 }
@@ -81,22 +82,22 @@ void run_mixing_dialogue() {
   platform::set_console_input_code_page(kCyrillicCodePage);
   platform::set_console_output_code_page(kCyrillicCodePage);
 
-  prompt(kFirstPrompt, kPlaceFirstPrompt);
-  read_pair(v1, t1, kPlaceFirstPair);
-  prompt(kSecondPrompt, kPlaceSecondPrompt);
-  read_pair(v2, t2, kPlaceSecondPair);
+  prompt<kPlaceFirstPrompt>(kFirstPrompt);
+  read_pair<kPlaceFirstPair>(v1, t1);
+  prompt<kPlaceSecondPrompt>(kSecondPrompt);
+  read_pair<kPlaceSecondPair>(v2, t2);
 
   // Every step in extended precision, each rounded once; the divisor is the stored volume.
-  platform::mark_place(kPlaceVolume);
+  platform::mark_place<kPlaceVolume>();
   v = arithmetic::store_double(Extended::from_double(v1) + Extended::from_double(v2));
-  platform::mark_place(kPlaceFirstHeat);
+  platform::mark_place<kPlaceFirstHeat>();
   const Extended heat1 = Extended::from_double(v1) * Extended::from_double(t1);
-  platform::mark_place(kPlaceSecondHeat);
+  platform::mark_place<kPlaceSecondHeat>();
   const Extended heat2 = Extended::from_double(v2) * Extended::from_double(t2);
-  platform::mark_place(kPlaceTemperature);
+  platform::mark_place<kPlaceTemperature>();
   t = arithmetic::store_double((heat1 + heat2) / Extended::from_double(v));
 
-  platform::mark_place(kPlaceAnswer);
+  platform::mark_place<kPlaceAnswer>();
   console::OutputStream& out = console::standard_output();
   write_text(out, kVolumeLabel);
   out.write_figure(v, kFigureWidth, kFigurePrecision);
@@ -105,12 +106,12 @@ void run_mixing_dialogue() {
   out.write_line_end();
   console::check_io_status();
 
-  platform::mark_place(kPlaceFinalLine);
+  platform::mark_place<kPlaceFinalLine>();
   console::skip_line(console::standard_input());
   console::check_io_status();
 
   // Output that cannot be written must not end in a silent exit code 0.
-  platform::mark_place(kPlaceFinalFlush);
+  platform::mark_place<kPlaceFinalFlush>();
   out.flush();
   console::check_io_status();
 }

@@ -60,7 +60,7 @@ void write_to(platform::StdStream stream, const char* text, std::size_t length) 
 [[noreturn]] void report(const Exception& error, std::uintptr_t address) {
   // A status pending here (this flush failed, or a read of the interrupted statement failed)
   // raises a new fault, and its report replaces this one.
-  platform::mark_place(kPlaceReport);
+  platform::mark_place<kPlaceReport>();
   console::standard_output().flush();
   console::check_io_status();
 

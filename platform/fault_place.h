@@ -15,11 +15,17 @@ namespace mixcalc::platform {
 // temperature. 0 is no mark yet.
 using Place = std::uint32_t;
 
+// The place is a template argument, so that a native build, even unoptimised, computes and
+// passes nothing for a mark.
 #if MIXCALC_CODE_ADDRESSES
-[[gnu::always_inline]] inline void mark_place(Place) {}
+template <Place kPlace>
+[[gnu::always_inline]] inline void mark_place() {}
 #else
 inline Place marked_place = 0;
-[[gnu::always_inline]] inline void mark_place(Place place) { marked_place = place; }
+template <Place kPlace>
+[[gnu::always_inline]] inline void mark_place() {
+  marked_place = kPlace;
+}
 
 // What a raised fault's address holds: the place marked last.
 inline std::uintptr_t marked_fault_address() { return marked_place; }
