@@ -7,7 +7,8 @@
 #
 # usage: bench/measure_wasi.sh [--quick] WASM_BUILD_DIR NATIVE_SOFT_BUILD_DIR
 #   (for example build-wasi and build-soft, from the presets wasi and soft-float)
-# Every run gets stdin a file holding "2 20", "3 70" and an empty line, and an empty environment.
+# Every run gets stdin a file holding "2 20", "3 70" and an empty line, and an empty environment
+# except where it is timed.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -62,10 +63,11 @@ echo "node alone (-e 0) $start: the .wasm's own part $((ours - start)), ratio" \
 
 echo
 echo "== time ($rounds paired rounds, order shuffled) =="
-# wall COMMAND...: microseconds of one run, from bash's own clock (no process of its own).
+# wall COMMAND...: microseconds of one run, from bash's own clock (no process of its own), the
+# fork that starts it included; the environment is the caller's, as `env -i` would add a process.
 wall() {
   local begin=${EPOCHREALTIME/./} end
-  env -i "$@" <"$input" >/dev/null
+  "$@" <"$input" >/dev/null
   end=${EPOCHREALTIME/./}
   echo $((end - begin))
 }
