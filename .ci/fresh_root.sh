@@ -13,6 +13,27 @@ if ! command -v mmdebstrap >/dev/null; then
 fi
 
 mirror=http://deb.debian.org
+seconds_since() { echo $((SECONDS - $1)); }
+
+# make_pristine DIR: a minimal Debian 12 root in DIR, and DIR.done once it is whole.
+make_pristine() {
+  local started=$SECONDS
+  mmdebstrap --variant=minbase --mode=root --quiet bookworm "$1" \
+    "deb $mirror/debian bookworm main" \
+    "deb $mirror/debian bookworm-updates main" \
+    "deb $mirror/debian-security bookworm-security main"
+  touch "$1.done"
+  echo "minimal Debian 12 root: $(seconds_since "$started") s"
+}
+
+# `fresh_root.sh pristine DIR` only makes the root, so that CI can make it while it builds
+# something else (most of it is download); the run below then takes it from
+# MIXCALC_PRISTINE_ROOT.
+if [[ ${1:-} == pristine ]]; then
+  make_pristine "$2"
+  exit 0
+fi
+
 work=$(mktemp -d /var/tmp/mixcalc-fresh.XXXXXX)
 logs=$PWD/build-fresh
 mkdir -p "$logs"
@@ -32,20 +53,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
-seconds_since() { echo $((SECONDS - $1)); }
-
-started=$SECONDS
-mmdebstrap --variant=minbase --mode=root --quiet bookworm "$work/pristine" \
-  "deb $mirror/debian bookworm main" \
-  "deb $mirror/debian bookworm-updates main" \
-  "deb $mirror/debian-security bookworm-security main"
-echo "minimal Debian 12 root: $(seconds_since "$started") s"
+pristine=${MIXCALC_PRISTINE_ROOT:-}
+if [[ -z $pristine || ! -e $pristine.done ]]; then
+  pristine=$work/pristine
+  make_pristine "$pristine"
+fi
 
 # A fresh copy of the pristine root with the sources in /root/mixcalc, its kernel file systems
 # mounted: a pseudo-terminal instance of its own for the terminal tests.
 prepare_root() {
   local root=$1
-  cp -a "$work/pristine" "$root"
+  cp -a "$pristine" "$root"
   cp /etc/resolv.conf "$root/etc/resolv.conf"
   mkdir "$root/root/mixcalc"
   git archive --format=tar HEAD | tar -x -C "$root/root/mixcalc"
