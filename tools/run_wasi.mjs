@@ -3,7 +3,7 @@
 // Node 18 needs the flag --experimental-wasi-unstable-preview1, which node 20 still accepts, and
 // --no-warnings keeps node's ExperimentalWarning off standard error.
 // The program gets the process's standard handles, arguments (its own path first) and environment,
-// and the whole file system at "/"; its exit code becomes node's. A trap of the engine (an access
+// and no directory: it needs none; its exit code becomes node's. A trap of the engine (an access
 // outside linear memory, an exhausted stack) ends it with one line on standard error and code 134,
 // as an abort would.
 import { readFile } from 'node:fs/promises';
@@ -19,7 +19,6 @@ const wasi = new WASI({
   version: 'preview1',
   args: [program, ...args],
   env,
-  preopens: { '/': '/' },
   returnOnExit: true,
 });
 const module = await WebAssembly.compile(await readFile(program));
