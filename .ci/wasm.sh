@@ -16,7 +16,9 @@ node --version
 configure_and_build wasi
 run_tests wasi
 
-# The harness and the reference are the release suite's native build.
+# The harness and the reference are the release suite's native build (configured again here, at
+# no cost when it is, so that the step also runs alone).
+cmake --preset release >/dev/null
 cmake --build --preset release --target mixcalc mixcalc_e2e_test differential_run
 MIXCALC_E2E_LAUNCHER="$PWD/tools/run_wasi.mjs" MIXCALC_E2E_PROGRAM="$PWD/build-wasi/mixcalc.wasm" \
   run_tests release -L '^tables$'
