@@ -3,8 +3,8 @@
 # time stamp, byte for byte the same both times; SHA256SUMS verified; lintian clean for both
 # packages; and each artifact unpacked or installed and run on a dialogue and on faults: the
 # x86-64 programs natively, the aarch64 ones under qemu-aarch64 (the arm64 package installed
-# beside its arm64 libraries), the .exe files under Wine. Before it, the manual page is linted and
-# the release suite's direct build installed and run.
+# beside its arm64 libraries), the .exe files under Wine, the .wasm under node's WASI. Before it,
+# the manual page is linted and the release suite's direct build installed and run.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source .ci/lib.sh
@@ -23,7 +23,9 @@ dpkg --add-architecture arm64
 apt-get update -q >/dev/null
 apt_install cmake ninja-build g++ git file dpkg-dev zip unzip lintian man-db mandoc gzip \
   g++-aarch64-linux-gnu qemu-user-static libc6:arm64 libstdc++6:arm64 \
-  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine32:i386 >/dev/null
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine32:i386 \
+  clang-14 lld-14 wasi-libc libclang-rt-14-dev-wasm32 libc++-14-dev-wasm32 \
+  libc++abi-14-dev-wasm32 nodejs >/dev/null
 
 register_aarch64
 WINE64=/usr/lib/wine/wine64
@@ -76,7 +78,8 @@ for tree in "$scratch/first" "$scratch/second/tree"; do
 done
 dist=$scratch/first/dist
 tail -n 8 "$scratch/first.log"
-expected_files="SHA256SUMS mixcalc-$version-aarch64-linux.tar.gz mixcalc-$version-win32.zip \
+expected_files="SHA256SUMS mixcalc-$version-aarch64-linux.tar.gz mixcalc-$version-wasi.wasm \
+mixcalc-$version-win32.zip \
 mixcalc-$version-win64.zip mixcalc-$version-x86_64-linux.tar.gz mixcalc_${version}_amd64.deb \
 mixcalc_${version}_arm64.deb"
 [[ "$(cd "$dist" && LC_ALL=C ls | xargs)" == "$(echo $expected_files)" ]]
@@ -207,3 +210,10 @@ for target in win64:"$WINE64":x86-64:yes win32:"$WINE32":"Intel 80386":no; do
 done
 done_with "zips checked under Wine"
 
+# The module under node's WASI, through the sources' runner.
+wasm=$dist/mixcalc-$version-wasi.wasm
+kind=$(file -b "$wasm")
+[[ $kind == "WebAssembly (wasm) binary module"* ]] || { echo "$kind" && exit 1; }
+echo "  mixcalc-$version-wasi.wasm: $(stat -c %s "$wasm") bytes"
+check_program "mixcalc-$version-wasi.wasm" mixcalc yes tools/run_wasi.mjs "$wasm"
+done_with "WebAssembly module checked under node"

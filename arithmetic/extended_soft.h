@@ -10,6 +10,7 @@
 #include "arithmetic/extended_bits.h"
 #include "arithmetic/float_exceptions.h"
 #include "arithmetic/soft_float.h"
+#include "platform/fault_place.h"
 #include "platform/platform.h"
 
 namespace mixcalc::arithmetic {
@@ -24,7 +25,11 @@ namespace soft_detail {
 [[noreturn, gnu::noinline, gnu::cold]] inline void raise_float_fault(std::uint8_t flags) {
   platform::FaultRecord fault{};
   fault.code = float_fault_code(flags);
+#if MIXCALC_CODE_ADDRESSES
   fault.address = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
+#else
+  fault.address = platform::marked_fault_address();
+#endif
   platform::raise_fault(fault);
 }
 

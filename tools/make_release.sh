@@ -6,6 +6,8 @@
 #       the dynamically linked program, Depends computed for its architecture;
 #   mixcalc-VERSION-win64.zip, mixcalc-VERSION-win32.zip
 #       the stripped .exe with its version resource and manifest, README.txt and LICENSE.txt;
+#   mixcalc-VERSION-wasi.wasm
+#       the WebAssembly program for any WASI (preview 1) runtime, as it is;
 #   SHA256SUMS over them.
 # VERSION is the project's (CMakeLists.txt); the run stops if a program, a package or the .exe's
 # version resource says another. Two runs from clean trees with the same SOURCE_DATE_EPOCH give
@@ -21,7 +23,7 @@ fail() {
 for tool in cmake:cmake ninja:ninja-build g++:g++ aarch64-linux-gnu-g++:g++-aarch64-linux-gnu \
   x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix \
   i686-w64-mingw32-g++-posix:g++-mingw-w64-i686-posix dpkg-shlibdeps:dpkg-dev file:file \
-  zip:zip; do
+  zip:zip clang++-14:clang-14 wasm-ld-14:lld-14; do
   command -v "${tool%%:*}" >/dev/null || fail "${tool%%:*} is missing (Debian: package ${tool#*:})"
 done
 
@@ -32,7 +34,8 @@ export SOURCE_DATE_EPOCH
 # Zip entries hold local times.
 export TZ=UTC LC_ALL=C
 
-presets=(release-x86_64 release-aarch64 deb-amd64 deb-arm64 release-win64 release-win32)
+presets=(release-x86_64 release-aarch64 deb-amd64 deb-arm64 release-win64 release-win32
+  release-wasi)
 # From scratch: a build left by another run could hold another time stamp.
 for preset in "${presets[@]}"; do rm -rf "build-$preset"; done
 rm -rf dist build-release-stage
@@ -114,6 +117,11 @@ for target in win64:x86_64 win32:i686; do
     "$name/mixcalc.exe" "$name/README.txt" "$name/LICENSE.txt")
 done
 
-(cd dist && sha256sum -- *.tar.gz *.deb *.zip >SHA256SUMS)
+# A module is one file: no folder, no documents beside it.
+has_version build-release-wasi/mixcalc.wasm
+cp build-release-wasi/mixcalc.wasm "dist/mixcalc-$version-wasi.wasm"
+touch -d "@$SOURCE_DATE_EPOCH" "dist/mixcalc-$version-wasi.wasm"
+
+(cd dist && sha256sum -- *.tar.gz *.deb *.zip *.wasm >SHA256SUMS)
 echo "make_release: version $version, SOURCE_DATE_EPOCH $SOURCE_DATE_EPOCH, in dist/:"
 (cd dist && ls -l -- *)
