@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/fault_codes.h"
+#include "platform/fault_place.h"
 #include "platform/platform.h"
 
 namespace mixcalc::console {
@@ -27,7 +28,11 @@ std::int32_t take_io_status() {
   if (io_status == 0) return;
   platform::FaultRecord fault{};
   fault.code = platform::kFaultInOut;
+#if MIXCALC_CODE_ADDRESSES
   fault.address = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
+#else
+  fault.address = platform::marked_fault_address();
+#endif
   platform::raise_fault(fault);
 }
 

@@ -8,6 +8,7 @@
 #include "dialogue/dialogue_texts.h"
 #include "errors/error_termination.h"
 #include "platform/extended.h"
+#include "platform/fault_place.h"
 #include "platform/platform.h"
 
 namespace mixcalc::dialogue {
@@ -30,6 +31,21 @@ double t2 = 0;
 double v = 0;
 double t = 0;
 
+// Where code has no addresses, a fault is reported at the place of the step that raised it
+// (platform/fault_place.h); the manual page lists these numbers. A pair adds 1 for the volume, 2
+// for the temperature and 3 for the rest of its line.
+constexpr platform::Place kPlaceFirstPrompt = 0x10;
+constexpr platform::Place kPlaceFirstPair = 0x20;
+constexpr platform::Place kPlaceSecondPrompt = 0x30;
+constexpr platform::Place kPlaceSecondPair = 0x40;
+constexpr platform::Place kPlaceVolume = 0x50;
+constexpr platform::Place kPlaceFirstHeat = 0x60;
+constexpr platform::Place kPlaceSecondHeat = 0x70;
+constexpr platform::Place kPlaceTemperature = 0x80;
+constexpr platform::Place kPlaceAnswer = 0x90;
+constexpr platform::Place kPlaceFinalLine = 0xA0;
+constexpr platform::Place kPlaceFinalFlush = 0xB0;
+
 template <std::size_t N>
 void write_text(console::OutputStream& out, const char (&text)[N]) {
   out.write_text(text, static_cast<std::int32_t>(N - 1), 0);
@@ -37,7 +53,8 @@ void write_text(console::OutputStream& out, const char (&text)[N]) {
 
 // Always inlined: a fault's place (the report's address) must be its own statement's, never that
 // of one copy shared by both prompts or both reads, whatever the optimiser would choose.
-[[gnu::always_inline]] inline void prompt(const char (&text)[42]) {
+[[gnu::always_inline]] inline void prompt(const char (&text)[42], platform::Place place) {
+  platform::mark_place(place);
   console::OutputStream& out = console::standard_output();
   write_text(out, text);
   out.end_statement();
@@ -46,10 +63,14 @@ void write_text(console::OutputStream& out, const char (&text)[N]) {
 
 // Each figure is stored as soon as it is read: one too large for a double traps at its store,
 // before the next figure is read.
-[[gnu::always_inline]] inline void read_pair(double& volume, double& temperature) {
+[[gnu::always_inline]] inline void read_pair(double& volume, double& temperature,
+                                             platform::Place place) {
   console::InputStream& in = console::standard_input();
+  platform::mark_place(place + 1);
   volume = platform::store_double(console::read_figure(in));
+  platform::mark_place(place + 2);
   temperature = platform::store_double(console::read_figure(in));
+  platform::mark_place(place + 3);
   console::skip_line(in);
   console::check_io_status();
 }
@@ -60,17 +81,22 @@ void run_mixing_dialogue() {
   platform::set_console_input_code_page(kCyrillicCodePage);
   platform::set_console_output_code_page(kCyrillicCodePage);
 
-  prompt(kFirstPrompt);
-  read_pair(v1, t1);
-  prompt(kSecondPrompt);
-  read_pair(v2, t2);
+  prompt(kFirstPrompt, kPlaceFirstPrompt);
+  read_pair(v1, t1, kPlaceFirstPair);
+  prompt(kSecondPrompt, kPlaceSecondPrompt);
+  read_pair(v2, t2, kPlaceSecondPair);
 
   // Every step in extended precision, each rounded once; the divisor is the stored volume.
+  platform::mark_place(kPlaceVolume);
   v = platform::store_double(Extended::from_double(v1) + Extended::from_double(v2));
+  platform::mark_place(kPlaceFirstHeat);
   const Extended heat1 = Extended::from_double(v1) * Extended::from_double(t1);
+  platform::mark_place(kPlaceSecondHeat);
   const Extended heat2 = Extended::from_double(v2) * Extended::from_double(t2);
+  platform::mark_place(kPlaceTemperature);
   t = platform::store_double((heat1 + heat2) / Extended::from_double(v));
 
+  platform::mark_place(kPlaceAnswer);
   console::OutputStream& out = console::standard_output();
   write_text(out, kVolumeLabel);
   out.write_figure(v, kFigureWidth, kFigurePrecision);
@@ -79,10 +105,12 @@ void run_mixing_dialogue() {
   out.write_line_end();
   console::check_io_status();
 
+  platform::mark_place(kPlaceFinalLine);
   console::skip_line(console::standard_input());
   console::check_io_status();
 
   // Output that cannot be written must not end in a silent exit code 0.
+  platform::mark_place(kPlaceFinalFlush);
   out.flush();
   console::check_io_status();
 }

@@ -8,12 +8,16 @@
 #include "errors/report.h"
 #include "platform/extended.h"
 #include "platform/fault_codes.h"
+#include "platform/fault_place.h"
 
 namespace mixcalc::errors {
 namespace {
 
 // A fault address outside every module is shown this far below, as an offset in the program.
 constexpr std::uintptr_t kUnknownModuleBias = 0x1000;
+// Where code has no addresses, a fault raised by the report's own flush is reported here
+// (platform/fault_place.h).
+constexpr platform::Place kPlaceReport = 0xF0;
 // What an error object raised while error handling is not set up shows as its number.
 constexpr int kRuntimeErrorRaisedObject = 217;
 
@@ -56,6 +60,7 @@ void write_to(platform::StdStream stream, const char* text, std::size_t length) 
 [[noreturn]] void report(const Exception& error, std::uintptr_t address) {
   // A status pending here (this flush failed, or a read of the interrupted statement failed)
   // raises a new fault, and its report replaces this one.
+  platform::mark_place(kPlaceReport);
   console::standard_output().flush();
   console::check_io_status();
 

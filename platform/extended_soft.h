@@ -8,6 +8,7 @@
 
 #include "platform/arithmetic_unit.h"
 #include "platform/extended_bits.h"
+#include "platform/fault_place.h"
 #include "platform/float_exceptions.h"
 #include "platform/platform.h"
 #include "platform/soft_float.h"
@@ -24,7 +25,11 @@ namespace soft_detail {
 [[noreturn, gnu::noinline, gnu::cold]] inline void raise_float_fault(std::uint8_t flags) {
   FaultRecord fault{};
   fault.code = float_fault_code(flags);
+#if MIXCALC_CODE_ADDRESSES
   fault.address = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
+#else
+  fault.address = marked_fault_address();
+#endif
   raise_fault(fault);
 }
 

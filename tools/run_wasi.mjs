@@ -1,0 +1,32 @@
+// Runs a WASI (preview 1) program under node: `node --no-warnings run_wasi.mjs PROGRAM.wasm ARGS...`.
+// The program gets the process's standard handles, arguments (its own path first) and environment,
+// and the whole file system at "/"; its exit code becomes node's. A trap of the engine (an access
+// outside linear memory, an exhausted stack) ends it with one line on standard error and code 134,
+// as an abort would.
+import { readFile } from 'node:fs/promises';
+import { argv, env, exit, stderr } from 'node:process';
+import { WASI } from 'node:wasi';
+
+const [program, ...args] = argv.slice(2);
+if (program === undefined) {
+  stderr.write('usage: node --no-warnings run_wasi.mjs PROGRAM.wasm [ARGUMENT...]\n');
+  exit(2);
+}
+const wasi = new WASI({
+  version: 'preview1',
+  args: [program, ...args],
+  env,
+  preopens: { '/': '/' },
+  returnOnExit: true,
+});
+const module = await WebAssembly.compile(await readFile(program));
+const instance = await WebAssembly.instantiate(module, wasi.getImportObject());
+let code;
+try {
+  code = wasi.start(instance);
+} catch (error) {
+  if (!(error instanceof WebAssembly.RuntimeError || error instanceof RangeError)) throw error;
+  stderr.write(`${program}: the WebAssembly engine stopped the program: ${error.message}\n`);
+  code = 134;
+}
+exit(code);
