@@ -1,18 +1,7 @@
-// A console on a page: what the program writes, decoded from code page 1251, and a line where
-// the user types; Enter echoes the line and hands it, encoded, to the program's next read, as a
-// terminal in line mode does. Lines typed before the program reads wait in order.
-
-const decoder = new TextDecoder('windows-1251');
-// The code page's bytes by character, for what the user types; a character that it lacks is
-// sent as '?'.
-const encoding = new Map();
-for (let byte = 0; byte < 256; byte++) {
-  encoding.set(decoder.decode(Uint8Array.of(byte)), byte);
-}
-
-export function encodeCp1251(text) {
-  return Uint8Array.from(Array.from(text), (c) => encoding.get(c) ?? 0x3f);
-}
+// A console on a page, as a UTF-8 terminal in line mode shows it: what the program writes, and a
+// line where the user types; Enter echoes the line and hands it to the program's next read, LF
+// at its end. Lines typed before the program reads wait in order. The program itself turns its
+// code-page 1251 texts into UTF-8 for a terminal, as it does on Linux.
 
 export class Terminal {
   // output: the element that shows the dialogue; input: the text field where lines are typed.
@@ -21,18 +10,21 @@ export class Terminal {
     this.input = input;
     this.lines = [];  // typed, not yet read
     this.reader = null;  // resolves the program's waiting read
+    this.clear();
     input.addEventListener('keydown', (event) => this.onKey(event));
   }
 
   clear() {
+    this.decoders = { stdout: new TextDecoder(), stderr: new TextDecoder() };
     this.output.textContent = '';
     this.lines = [];
     this.reader = null;
   }
 
-  // The program writes CR LF; a line break is shown for LF alone, so CR is dropped.
+  // The program writes CR LF; a line break is shown for LF alone, so CR is dropped. A character
+  // split between two writes is decoded once its last byte comes.
   write(bytes, stream) {
-    this.show(decoder.decode(bytes).replaceAll('\r', ''), stream);
+    this.show(this.decoders[stream].decode(bytes, { stream: true }).replaceAll('\r', ''), stream);
   }
 
   // Text in the dialogue: the stream's own output or the echo of a typed line.
@@ -71,7 +63,7 @@ export class Terminal {
     if (event.key === 'Enter') {
       line = this.input.value;
       this.show(`${line}\n`, 'echo');
-      line = Uint8Array.from([...encodeCp1251(line), 0x0a]);
+      line = new TextEncoder().encode(`${line}\n`);
     } else if (event.key === 'd' && event.ctrlKey && this.input.value === '') {
       line = new Uint8Array(0);
     } else {
