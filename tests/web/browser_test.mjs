@@ -2,7 +2,7 @@
 // this script starts and stops, driven key by key as a user would, and read back exactly.
 //   node browser_test.mjs WEB_DIR SCREENSHOT_DIR
 // Exits 0 when every case passes, 1 on a failure, 77 (a skip) when Chromium or puppeteer-core is
-// missing. MIXCALC_CHROMIUM names another Chromium than /usr/bin/chromium.
+// missing, or when the build says that it could not make the page (MIXCALC_NO_PAGE, the reason). MIXCALC_CHROMIUM names another Chromium than /usr/bin/chromium.
 import { createServer } from 'node:http';
 import { existsSync, mkdirSync, readFileSync, statSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -15,6 +15,10 @@ if (!webDir || !screenshotDir) {
   process.exit(2);
 }
 
+if (process.env.MIXCALC_NO_PAGE) {
+  console.log(`SKIP: the page was not built: ${process.env.MIXCALC_NO_PAGE}`);
+  process.exit(kSkip);
+}
 const chromium = process.env.MIXCALC_CHROMIUM || '/usr/bin/chromium';
 if (!existsSync(chromium)) {
   console.log(`SKIP: no Chromium at ${chromium} (Debian: package chromium)`);
