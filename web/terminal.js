@@ -24,7 +24,7 @@ export class Terminal {
   // The program writes CR LF; a line break is shown for LF alone, so CR is dropped. A character
   // split between two writes is decoded once its last byte comes.
   write(bytes, stream) {
-    this.show(this.decoders[stream].decode(bytes, { stream: true }).replaceAll('\r', ''), stream);
+    this.show(this.decoders[stream].decode(bytes, { stream: true }).replace(/\r/g, ''), stream);
   }
 
   // Text in the dialogue: the stream's own output or the echo of a typed line.

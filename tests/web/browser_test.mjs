@@ -1,17 +1,24 @@
-// The calculator's page in headless Chromium: served from WEB_DIR on 127.0.0.1 by a server that
-// this script starts and stops, driven key by key as a user would, and read back exactly.
-//   node browser_test.mjs WEB_DIR SCREENSHOT_DIR
-// Exits 0 when every case passes, 1 on a failure, 77 (a skip) when Chromium or puppeteer-core is
-// missing, or when the build says that it could not make the page (MIXCALC_NO_PAGE, the reason). MIXCALC_CHROMIUM names another Chromium than /usr/bin/chromium.
+// The calculator's page in a real browser, headless: served from WEB_DIR on 127.0.0.1 by a server
+// that this script starts and stops, driven key by key as a user would, and read back exactly.
+//   node browser_test.mjs chromium|firefox WEB_DIR SCREENSHOT_DIR
+// Exits 0 when every case passes, 1 on a failure, 77 (a skip) when the browser or puppeteer-core
+// is missing, or when the build says that it could not make the page (MIXCALC_NO_PAGE, the
+// reason). MIXCALC_CHROMIUM and MIXCALC_FIREFOX name other browsers than Debian's.
 import { createServer } from 'node:http';
 import { existsSync, mkdirSync, readFileSync, statSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 
 const kSkip = 77;
-const [webDir, screenshotDir] = process.argv.slice(2);
-if (!webDir || !screenshotDir) {
-  console.error('usage: node browser_test.mjs WEB_DIR SCREENSHOT_DIR');
+const kBrowsers = {
+  // CI runs as root, where Chromium's sandbox cannot start.
+  chromium: { variable: 'MIXCALC_CHROMIUM', program: '/usr/bin/chromium', args: ['--no-sandbox'] },
+  firefox: { variable: 'MIXCALC_FIREFOX', program: '/usr/bin/firefox-esr', browser: 'firefox' },
+};
+const [browserName, webDir, screenshotDir] = process.argv.slice(2);
+const kind = kBrowsers[browserName];
+if (!kind || !webDir || !screenshotDir) {
+  console.error('usage: node browser_test.mjs chromium|firefox WEB_DIR SCREENSHOT_DIR');
   process.exit(2);
 }
 
@@ -19,9 +26,9 @@ if (process.env.MIXCALC_NO_PAGE) {
   console.log(`SKIP: the page was not built: ${process.env.MIXCALC_NO_PAGE}`);
   process.exit(kSkip);
 }
-const chromium = process.env.MIXCALC_CHROMIUM || '/usr/bin/chromium';
-if (!existsSync(chromium)) {
-  console.log(`SKIP: no Chromium at ${chromium} (Debian: package chromium)`);
+const executable = process.env[kind.variable] || kind.program;
+if (!existsSync(executable)) {
+  console.log(`SKIP: no ${browserName} at ${executable} (Debian: package ${path.basename(kind.program)})`);
   process.exit(kSkip);
 }
 let puppeteer;
@@ -160,10 +167,10 @@ const server = await serve(webDir);
 const origin = `http://127.0.0.1:${server.address().port}`;
 mkdirSync(screenshotDir, { recursive: true });
 const browser = await puppeteer.launch({
-  executablePath: chromium,
+  browser: kind.browser,
+  executablePath: executable,
   headless: true,
-  // CI runs as root, where Chromium's sandbox cannot start.
-  args: ['--no-sandbox'],
+  args: kind.args,
 });
 let failures = 0;
 try {
@@ -182,15 +189,17 @@ try {
       await testCase.run(page);
       const isolated = await page.evaluate(() => self.crossOriginIsolated);
       if (isolated) problems.push('the page ran cross-origin isolated');
-      const foreign = requests.filter((url) => !url.startsWith(`${origin}/`));
+      // The page's empty icon is a data: URL, which leaves the browser for nowhere.
+      const foreign = requests.filter((url) => !url.startsWith(`${origin}/`) && !url.startsWith('data:'));
       if (foreign.length > 0) problems.push(`requests beyond the page's own files: ${foreign}`);
       if (problems.length > 0) throw new Error(problems.join('\n'));
-      console.log(`PASS ${testCase.name} (${requests.length} requests, all to its own files)`);
+      const own = requests.filter((url) => url.startsWith(`${origin}/`)).length;
+      console.log(`PASS ${testCase.name} (${own} requests, all to the page's own files)`);
     } catch (error) {
       failures++;
       console.log(`FAIL ${testCase.name}\n${error.message}`);
     } finally {
-      const shot = path.resolve(screenshotDir, `${testCase.name}.png`);
+      const shot = path.resolve(screenshotDir, `${browserName}-${testCase.name}.png`);
       await page.screenshot({ path: shot, fullPage: true });
       console.log(`  screenshot: ${shot}`);
       await page.close();
