@@ -59,8 +59,9 @@ for tree in "$scratch/first" "$scratch/second/tree"; do
 done
 dist=$scratch/first/dist
 tail -n 8 "$scratch/first.log"
-expected_files="SHA256SUMS mixcalc-$version-aarch64-linux.tar.gz mixcalc-$version-web.zip mixcalc-$version-win32.zip \
-mixcalc-$version-win64.zip mixcalc-$version-x86_64-linux.tar.gz mixcalc_${version}_amd64.deb \
+expected_files="SHA256SUMS mixcalc-$version-aarch64-linux.tar.gz mixcalc-$version-web.zip \
+mixcalc-$version-win32.zip mixcalc-$version-win64.zip mixcalc-$version-x86_64-linux.tar.gz \
+mixcalc_${version}_amd64.deb \
 mixcalc_${version}_arm64.deb"
 [[ "$(cd "$dist" && LC_ALL=C ls | xargs)" == "$(echo $expected_files)" ]]
 for file in $expected_files; do cmp "$dist/$file" "$scratch/second/tree/dist/$file"; done

@@ -35,7 +35,8 @@ export SOURCE_DATE_EPOCH
 # Zip entries hold local times.
 export TZ=UTC LC_ALL=C
 
-presets=(release-x86_64 release-aarch64 deb-amd64 deb-arm64 release-win64 release-win32 release-wasi)
+presets=(release-x86_64 release-aarch64 deb-amd64 deb-arm64 release-win64 release-win32
+  release-wasi)
 # From scratch: a build left by another run could hold another time stamp.
 for preset in "${presets[@]}"; do rm -rf "build-$preset"; done
 rm -rf dist build-release-stage

@@ -28,7 +28,8 @@ if (process.env.MIXCALC_NO_PAGE) {
 }
 const executable = process.env[kind.variable] || kind.program;
 if (!existsSync(executable)) {
-  console.log(`SKIP: no ${browserName} at ${executable} (Debian: package ${path.basename(kind.program)})`);
+  const debian = path.basename(kind.program);
+  console.log(`SKIP: no ${browserName} at ${executable} (Debian: package ${debian})`);
   process.exit(kSkip);
 }
 let puppeteer;
@@ -42,7 +43,8 @@ try {
 const kFirstPrompt = 'Введите объем и температуру 1й жидкости: ';
 const kSecondPrompt = 'Введите объем и температуру 2й жидкости: ';
 // A report as the page shows it (CR dropped), its address masked.
-const report = (name, message) => `Exception ${name} in module mixcalc at XXXXXXXX.\n${message}.\n\n`;
+const report = (name, message) =>
+  `Exception ${name} in module mixcalc at XXXXXXXX.\n${message}.\n\n`;
 const maskAddress = (text) => text.replace(/ at [0-9A-F]{8}\.\n/g, ' at XXXXXXXX.\n');
 // A guard against a page that hangs, never a measure: every step takes milliseconds.
 const kPatience = 30000;
@@ -190,7 +192,8 @@ try {
       const isolated = await page.evaluate(() => self.crossOriginIsolated);
       if (isolated) problems.push('the page ran cross-origin isolated');
       // The page's empty icon is a data: URL, which leaves the browser for nowhere.
-      const foreign = requests.filter((url) => !url.startsWith(`${origin}/`) && !url.startsWith('data:'));
+      const foreign =
+        requests.filter((url) => !url.startsWith(`${origin}/`) && !url.startsWith('data:'));
       if (foreign.length > 0) problems.push(`requests beyond the page's own files: ${foreign}`);
       if (problems.length > 0) throw new Error(problems.join('\n'));
       const own = requests.filter((url) => url.startsWith(`${origin}/`)).length;
