@@ -1,9 +1,10 @@
 // The platform interface on WebAssembly under WASI (preview 1): descriptors 0, 1 and 2 as the
-// runtime hands them over, error numbers translated to Windows codes as on Linux
-// (system_error_codes.h). WASI has no signals: a fault the program raises itself goes straight
-// to the installed handler, and a trap of the engine (an access outside linear memory, an
-// exhausted stack) ends the instance before any handler could run. Code has no addresses here, so
-// a fault's address is the place the dialogue marked last (fault_place.h), in module "mixcalc".
+// runtime hands them over, error numbers translated to Windows codes as on Linux, and the rest to
+// Linux's numbers (wasi_error_numbers.h). WASI has no signals: a fault the program raises itself
+// goes straight to the installed handler, and a trap of the engine (an access outside linear
+// memory, an exhausted stack) ends the instance before any handler could run. Code has no addresses
+// here, so a fault's address is the place the dialogue marked last (fault_place.h), in module
+// "mixcalc".
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include "platform/cp1251.h"
 #include "platform/platform.h"
 #include "platform/system_error_codes.h"
+#include "platform/wasi_error_numbers.h"
 
 namespace mixcalc::platform {
 namespace {
@@ -38,7 +40,7 @@ Transfer last_transfer = Transfer::kEither;
 std::int32_t take_error(int error, Transfer transfer) {
   last_error = error;
   last_transfer = transfer;
-  return windows_code_of_error(error, transfer);
+  return code_of_wasi_error(error, transfer);
 }
 
 // The file type as WASI tells it, or false when the descriptor is not open.
@@ -120,6 +122,11 @@ ReadResult read(Handle handle, std::uint8_t* buffer, std::int32_t capacity) {
     const ssize_t count = ::read(fd, buffer, static_cast<std::size_t>(capacity));
     if (count >= 0) return ReadResult{static_cast<std::int32_t>(count), 0};
     if (errno == EINTR || (would_block(errno) && wait_until_ready(fd, POLLIN))) continue;
+    // A runtime hands a directory over without the right to read it: Linux says EISDIR.
+    __wasi_filetype_t type;
+    if (errno == EBADF && get_file_type(fd, &type) && type == __WASI_FILETYPE_DIRECTORY) {
+      errno = EISDIR;
+    }
     return ReadResult{0, take_error(errno, Transfer::kRead)};
   }
 }
@@ -190,9 +197,9 @@ const char* path_separators() { return "/"; }
 
 void describe_error(std::int32_t code, char* text, std::size_t capacity) {
   assert(capacity >= 1);
-  const int error = last_error != 0 && windows_code_of_error(last_error, last_transfer) == code
+  const int error = last_error != 0 && code_of_wasi_error(last_error, last_transfer) == code
                         ? last_error
-                        : error_of_windows_code(code);
+                        : wasi_error_of_code(code);
   copy_text(std::strerror(error), text, capacity);
 }
 

@@ -1,3 +1,4 @@
+#!/usr/bin/env -S node --no-warnings
 // Runs a WASI (preview 1) program under node: `node --no-warnings run_wasi.mjs PROGRAM.wasm ARGS...`.
 // The program gets the process's standard handles, arguments (its own path first) and environment,
 // and the whole file system at "/"; its exit code becomes node's. A trap of the engine (an access

@@ -137,6 +137,7 @@ TEST(DialogueTest, LocaleVariablesChangeNothing) {
 // take what a pipe has and come back for more.
 TEST(DialogueTest, InputArrivingOneByteAtATime) {
   if (program_under_test().windows) GTEST_SKIP() << kWaitSeenOnLinuxOnly;
+  if (program_under_test().wasi) GTEST_SKIP() << kWaitNotSeenUnderNode;
   const std::string input = "2 20\r\n\r\n3\r\n70 9\r\n\r\n";
   Program program({.input = Input::kPipe});
   for (std::size_t i = 0; i + 1 < input.size(); ++i) {
@@ -154,6 +155,7 @@ TEST(DialogueTest, InputArrivingOneByteAtATime) {
 // The answer is written even when the final line never comes; it then waits for that line.
 TEST(DialogueTest, WaitsForTheFinalLineAfterTheAnswer) {
   if (program_under_test().windows) GTEST_SKIP() << kWaitSeenOnLinuxOnly;
+  if (program_under_test().wasi) GTEST_SKIP() << kWaitNotSeenUnderNode;
   Program program({.input = Input::kPipe});
   program.type("2 20\r\n3 70\r\n");
   ASSERT_TRUE(program.wait_until_reading());

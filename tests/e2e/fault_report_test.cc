@@ -156,6 +156,7 @@ TEST(FaultReportTest, OverflowingFigureAloneOnItsLine) {
 // waits for the second figure.
 TEST(FaultReportTest, BadFigureAloneWaitsForTheSecondFigure) {
   if (program_under_test().windows) GTEST_SKIP() << kWaitSeenOnLinuxOnly;
+  if (program_under_test().wasi) GTEST_SKIP() << kWaitNotSeenUnderNode;
   Program program({.input = Input::kPipe});
   program.type("2,5\r\n");
   ASSERT_TRUE(program.wait_until_reading());
@@ -220,6 +221,10 @@ class HandleFaultTest : public ::testing::TestWithParam<HandleFault> {};
 TEST_P(HandleFaultTest, IsReportedAsAnIoError) {
   const HandleFault& row = GetParam();
   if (program_under_test().windows) GTEST_SKIP() << kLinuxHandles;
+  if (program_under_test().wasi &&
+      (row.setup.input == Input::kClosed || row.setup.output == Output::kClosed)) {
+    GTEST_SKIP() << kNodeOpensClosedHandles;
+  }
   Program program(row.setup);
   if (!row.typed.empty()) program.type(row.typed);
   Outcome outcome = program.finish();
@@ -253,6 +258,9 @@ class ClosedErrorTest : public ::testing::TestWithParam<ClosedErrorRun> {};
 TEST_P(ClosedErrorTest, KeepsTheExitCode) {
   const ClosedErrorRun& row = GetParam();
   if (program_under_test().windows) GTEST_SKIP() << kLinuxHandles;
+  if (program_under_test().wasi && row.output == Output::kClosed) {
+    GTEST_SKIP() << kNodeOpensClosedHandles;
+  }
   Outcome outcome =
       run({.input_bytes = row.input, .output = row.output, .error = ErrorOutput::kClosed});
   EXPECT_TRUE(exited_with(outcome, row.exit_code));

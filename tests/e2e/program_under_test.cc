@@ -25,9 +25,17 @@ ProgramUnderTest read_program_under_test() {
     return program;
   }
   program.command = {launcher, path};
+  const std::string_view file = path;
+  // A WebAssembly program under a WASI runner: its platform layer is the WASI one, and its
+  // module is always the program's name.
+  if (file.ends_with(".wasm")) {
+    program.wasi = true;
+    program.module = "mixcalc";
+    program.every_plumbing = !variable_is_one("MIXCALC_E2E_ONE_PLUMBING");
+    return program;
+  }
   program.windows = true;
   // Wine names the module by its file name, extension included.
-  const std::string_view file = path;
   program.module = std::string(file.substr(file.rfind('/') + 1));
   for (char** entry = environ; *entry != nullptr; ++entry) {
     if (std::strncmp(*entry, "WINE", 4) == 0 || std::strncmp(*entry, "QEMU_", 5) == 0) {
@@ -72,6 +80,7 @@ void LinuxProgramTest::SetUp() {
     GTEST_SKIP() << "signals, descriptors, resource limits, /proc and pseudo-terminals are "
                     "Linux's; the Windows program's own cases are in tests/win32/";
   }
+  if (program_under_test().wasi) GTEST_SKIP() << kLinuxOnlyNotUnderWasi;
 }
 
 void note_loader_retry(std::string_view description) {

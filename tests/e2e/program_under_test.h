@@ -1,5 +1,6 @@
-// The program that the end-to-end tests run: the built Linux mixcalc, or a Windows build of it
-// through a Wine loader, so that both answer to the same tables and expected texts.
+// The program that the end-to-end tests run: the built Linux mixcalc, a Windows build of it
+// through a Wine loader, or the WebAssembly build through the WASI runner (a program ending in
+// .wasm), so that all answer to the same tables and expected texts.
 //
 //   export MIXCALC_E2E_LAUNCHER=/usr/lib/wine/wine64
 //   export MIXCALC_E2E_PROGRAM=$PWD/build-win64/mixcalc.exe
@@ -26,6 +27,7 @@ struct ProgramUnderTest {
   // The module field of a report: the program file's name as the system gives it.
   std::string module;
   bool windows = false;
+  bool wasi = false;
   bool x87_traps = true;
   // False when every plumbing of the tables has already run against the same platform code on
   // another processor (MIXCALC_E2E_ONE_PLUMBING=1): each row then runs through its first
@@ -44,6 +46,15 @@ class LinuxProgramTest : public ::testing::Test {
 };
 
 // Why a test runs against the Linux program only.
+inline constexpr const char* kWaitNotSeenUnderNode =
+    "under node the program's main thread waits in epoll_pwait, not in a read of standard input, "
+    "so the check cannot see the program wait";
+inline constexpr const char* kNodeOpensClosedHandles =
+    "node opens /dev/null for a standard descriptor that is closed before it starts, so the WASI "
+    "program never sees it closed";
+inline constexpr const char* kLinuxOnlyNotUnderWasi =
+    "signals, resource limits, /proc, odd descriptors and a pseudo-terminal reach a WASI program "
+    "only through its runner, which hands it three descriptors and no signals";
 inline constexpr const char* kWaitSeenOnLinuxOnly =
     "a program waiting for input is recognised by its own read system call; under Wine that read "
     "is made inside Wine's loader, which the check does not follow";

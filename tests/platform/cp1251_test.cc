@@ -31,6 +31,9 @@ std::string convert_with_table(std::uint8_t byte) {
 }
 
 TEST(Cp1251Test, EveryByteAsTheSystemConverterHasIt) {
+#if MIXCALC_TEST_WASI
+  GTEST_SKIP() << "wasi-libc's converter traps (unreachable) on this conversion";
+#endif
   const iconv_t converter = iconv_open("UTF-8", "CP1251");
   if (converter == reinterpret_cast<iconv_t>(-1)) {
     GTEST_SKIP() << "the C library has no CP1251 converter here (its gconv modules are missing)";

@@ -79,6 +79,10 @@ bool has_a_row(int error) {
 }
 
 TEST(SystemErrorCodeTableTest, NoUntranslatedErrorIsAMessageTableNumber) {
+#if MIXCALC_TEST_WASI
+  GTEST_SKIP() << "WASI numbers its errors its own way: its platform layer hands an untranslated "
+                  "one on under Linux's number (WasiErrorNumbersTest)";
+#endif
   for (int error = 1; error < 4096; ++error) {
     // Neither comes from a read or a write: ESRCH names a process, and EINTR is retried.
     if (has_a_row(error) || error == ESRCH || error == EINTR) continue;
