@@ -144,6 +144,18 @@ const cases = [
     },
   },
   {
+    name: 'end_of_input',
+    async run(page) {
+      // Ctrl+D on an empty line: the read finds the end of the input, as an empty file gives it.
+      await expectScreen(page, kFirstPrompt);
+      await page.keyboard.down('Control');
+      await page.keyboard.press('d');
+      await page.keyboard.up('Control');
+      await expectScreen(page, kFirstPrompt + kSecondPrompt +
+        report('EInvalidOp', 'Invalid floating point operation'), { exitCode: 1 });
+    },
+  },
+  {
     name: 'zero_divide_then_run_again',
     async run(page) {
       // Both lines typed ahead, before the program reads the first: a terminal keeps them.
