@@ -3,8 +3,8 @@
 # time stamp, byte for byte the same both times; SHA256SUMS verified; lintian clean for both
 # packages; and each artifact unpacked or installed and run on a dialogue and on faults: the
 # x86-64 programs natively, the aarch64 ones under qemu-aarch64 (the arm64 package installed
-# beside its arm64 libraries), the .exe files under Wine, the page's program under node and the
-# page itself in headless Chromium and Firefox.
+# beside its arm64 libraries), the .exe files under Wine, the .wasm under node's WASI, the page's
+# program under node and the page itself in headless Chromium and Firefox.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source .ci/lib.sh
@@ -59,9 +59,9 @@ for tree in "$scratch/first" "$scratch/second/tree"; do
 done
 dist=$scratch/first/dist
 tail -n 8 "$scratch/first.log"
-expected_files="SHA256SUMS mixcalc-$version-aarch64-linux.tar.gz mixcalc-$version-web.zip \
-mixcalc-$version-win32.zip mixcalc-$version-win64.zip mixcalc-$version-x86_64-linux.tar.gz \
-mixcalc_${version}_amd64.deb \
+expected_files="SHA256SUMS mixcalc-$version-aarch64-linux.tar.gz mixcalc-$version-wasi.wasm \
+mixcalc-$version-web.zip mixcalc-$version-win32.zip mixcalc-$version-win64.zip \
+mixcalc-$version-x86_64-linux.tar.gz mixcalc_${version}_amd64.deb \
 mixcalc_${version}_arm64.deb"
 [[ "$(cd "$dist" && LC_ALL=C ls | xargs)" == "$(echo $expected_files)" ]]
 for file in $expected_files; do cmp "$dist/$file" "$scratch/second/tree/dist/$file"; done
@@ -161,8 +161,7 @@ name=mixcalc-$version-web
 $name/index.html $name/main.js $name/mixcalc.wasm $name/style.css $name/terminal.js $name/wasi.js" ]]
 unzip -q "$dist/$name.zip" -d "$scratch"
 cmp "$scratch/$name/LICENSE" LICENSE
-check_program "$name.zip" mixcalc yes node --no-warnings tools/run_wasi.mjs \
-  "$scratch/$name/mixcalc.wasm"
+check_program "$name.zip" mixcalc yes tools/run_wasi.mjs "$scratch/$name/mixcalc.wasm"
 [[ -d tests/web/node_modules ]] || npm ci --prefix tests/web --no-audit --no-fund >/dev/null
 for browser in chromium firefox; do
   node tests/web/browser_test.mjs "$browser" "$scratch/$name" "$scratch/screenshots" |
@@ -207,3 +206,10 @@ for target in win64:"$WINE64":x86-64:yes win32:"$WINE32":"Intel 80386":no; do
 done
 done_with "zips checked under Wine"
 
+# The module under node's WASI, through the sources' runner.
+wasm=$dist/mixcalc-$version-wasi.wasm
+kind=$(file -b "$wasm")
+[[ $kind == "WebAssembly (wasm) binary module"* ]] || { echo "$kind" && exit 1; }
+echo "  mixcalc-$version-wasi.wasm: $(stat -c %s "$wasm") bytes"
+check_program "mixcalc-$version-wasi.wasm" mixcalc yes tools/run_wasi.mjs "$wasm"
+done_with "WebAssembly module checked under node"

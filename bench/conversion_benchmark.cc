@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "arithmetic/extended.h"
 #include "bench/bench_inputs.h"
 #include "bench/ratio_reporter.h"
-#include "console/figure_reader.h"
-#include "console/figure_text.h"
-#include "console/pow10_tables.h"
-#include "platform/extended.h"
+#include "figures/figure_reader.h"
+#include "figures/figure_text.h"
+#include "figures/pow10_tables.h"
 
 namespace mixcalc::bench {
 namespace {
@@ -26,7 +26,7 @@ namespace {
 // scaled by at most 27 places take one rounding, as in strtold, and must agree bit for bit.
 constexpr int kMaxExactDigits = 19;
 constexpr int kMaxExactScale = 27;
-constexpr int kFigureTextRoom = console::kMaxFigureText + 1;
+constexpr int kFigureTextRoom = figures::kMaxFigureText + 1;
 
 struct TokenSet {
   const char* name;
@@ -47,10 +47,10 @@ const std::vector<double>& values8() {
   return values;
 }
 
-void load_float_environment() { platform::reset_float_unit(); }
+void load_float_environment() { arithmetic::reset_float_unit(); }
 
-console::ConvertedToken read_token(const std::string& token) {
-  return console::convert_token(reinterpret_cast<const std::uint8_t*>(token.data()),
+figures::ConvertedToken read_token(const std::string& token) {
+  return figures::convert_token(reinterpret_cast<const std::uint8_t*>(token.data()),
                                 static_cast<std::int32_t>(token.size()));
 }
 
@@ -74,15 +74,15 @@ bool is_single_rounding(const std::string& token) {
   return digits <= kMaxExactDigits && scale >= -kMaxExactScale && scale <= kMaxExactScale;
 }
 
-platform::ExtendedBits bits_of(long double value) {
-  platform::ExtendedBits bits{};
+arithmetic::ExtendedBits bits_of(long double value) {
+  arithmetic::ExtendedBits bits{};
   std::memcpy(&bits, &value, 10);
   return bits;
 }
 
 // Distance in units of the last place between two positive normal extended values.
-std::uint64_t ulps_apart(platform::ExtendedBits a, platform::ExtendedBits b) {
-  const auto key = [](const platform::ExtendedBits& bits) {
+std::uint64_t ulps_apart(arithmetic::ExtendedBits a, arithmetic::ExtendedBits b) {
+  const auto key = [](const arithmetic::ExtendedBits& bits) {
     return (static_cast<unsigned __int128>(bits.sign_exponent & 0x7FFF) << 63) +
            (bits.significand & ~(std::uint64_t{1} << 63));
   };
@@ -98,7 +98,7 @@ bool check_reader() {
     int differ = 0;
     std::uint64_t widest = 0;
     for (const std::string& token : set.tokens) {
-      const console::ConvertedToken ours = read_token(token);
+      const figures::ConvertedToken ours = read_token(token);
       const long double theirs = std::strtold(token.c_str(), nullptr);
       if (!ours.is_figure) {
         std::printf("check: reader/%s: \"%s\" is no figure\n", set.name, token.c_str());
@@ -130,7 +130,7 @@ bool check_formatter() {
   bool good = true;
   for (const ExpectedText& expected : kValues8Texts) {
     char text[kFigureTextRoom];
-    const std::int32_t length = console::format_figure(expected.value, 0, 2, text);
+    const std::int32_t length = figures::format_figure(expected.value, 0, 2, text);
     if (std::string(text, length) != expected.text) {
       std::printf("check: formatter: %.17g gives \"%.*s\", not \"%s\"\n", expected.value, length,
                   text, expected.text);
@@ -151,7 +151,7 @@ void bm_reader(benchmark::State& state, const TokenSet* set) {
   load_float_environment();
   for (auto _ : state) {
     for (const std::string& token : set->tokens) {
-      console::ConvertedToken result = read_token(token);
+      figures::ConvertedToken result = read_token(token);
       benchmark::DoNotOptimize(result);
     }
   }
@@ -174,7 +174,7 @@ void bm_formatter(benchmark::State& state) {
   char text[kFigureTextRoom];
   for (auto _ : state) {
     for (const double value : values8()) {
-      std::int32_t length = console::format_figure(value, 0, 2, text);
+      std::int32_t length = figures::format_figure(value, 0, 2, text);
       benchmark::DoNotOptimize(length);
       benchmark::DoNotOptimize(text);
     }
@@ -221,10 +221,10 @@ void register_benchmarks() {
 
 // The software unit's targets are those of a portable build: no slower than the C library.
 const std::vector<RatioPair> kPairs = {
-    {"reader/ordinary", "strtold/ordinary", platform::kSoftFloat ? 1.0 : 0.5},
-    {"reader/huge_exponent", "strtold/huge_exponent", platform::kSoftFloat ? 0 : 0.05},
-    {"reader/digits30", "strtold/digits30", platform::kSoftFloat ? 0 : 1.25},
-    {"formatter/values8", "snprintf/values8", platform::kSoftFloat ? 1.0 : 0.4},
+    {"reader/ordinary", "strtold/ordinary", arithmetic::kSoftFloat ? 1.0 : 0.5},
+    {"reader/huge_exponent", "strtold/huge_exponent", arithmetic::kSoftFloat ? 0 : 0.05},
+    {"reader/digits30", "strtold/digits30", arithmetic::kSoftFloat ? 0 : 1.25},
+    {"formatter/values8", "snprintf/values8", arithmetic::kSoftFloat ? 1.0 : 0.4},
     {"formatter/values8", "to_chars/values8", 0},
 };
 
@@ -236,7 +236,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   load_float_environment();
-  std::printf("arithmetic unit: %s\n", mixcalc::platform::kSoftFloat ? "software" : "x87");
+  std::printf("arithmetic unit: %s\n", mixcalc::arithmetic::kSoftFloat ? "software" : "x87");
   const bool reader_good = check_reader();
   const bool formatter_good = check_formatter();
   if (!reader_good || !formatter_good) return 1;

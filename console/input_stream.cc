@@ -2,8 +2,8 @@
 
 #include <cassert>
 
-#include "console/figure_reader.h"
 #include "console/io_status.h"
+#include "figures/figure_reader.h"
 
 namespace mixcalc::console {
 namespace {
@@ -57,17 +57,17 @@ void InputStream::close() {
   count_ = position_;
 }
 
-platform::Extended read_figure(InputStream& input) {
+arithmetic::Extended read_figure(InputStream& input) {
   int byte;
   do {
     byte = input.take_byte();
-    if (byte == InputStream::kEndOfInput) return platform::Extended();
+    if (byte == InputStream::kEndOfInput) return arithmetic::Extended();
   } while (is_blank(byte));
   input.put_back();
 
-  std::uint8_t token[kMaxTokenLength];
+  std::uint8_t token[figures::kMaxTokenLength];
   std::int32_t length = 0;
-  while (length < kMaxTokenLength) {
+  while (length < figures::kMaxTokenLength) {
     byte = input.take_byte();
     if (byte == InputStream::kEndOfInput) break;
     if (is_blank(byte)) {
@@ -76,7 +76,7 @@ platform::Extended read_figure(InputStream& input) {
     }
     token[length++] = static_cast<std::uint8_t>(byte);
   }
-  const ConvertedToken converted = convert_token(token, length);
+  const figures::ConvertedToken converted = figures::convert_token(token, length);
   if (!converted.is_figure) set_io_status(kStatusInvalidNumericInput);
   return converted.value;
 }

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/extended.h"
+#include "arithmetic/extended.h"
 #include "platform/platform.h"
 
 namespace mixcalc::console {
@@ -44,7 +44,7 @@ class InputStream {
 // The figure read from `input`: blanks (0x00 to 0x20) are skipped, then up to 64 non-blank bytes
 // make the token; a blank that ends it stays in the stream. End of input before a token gives +0.
 // A token that is no figure sets the I/O status to 106.
-platform::Extended read_figure(InputStream& input);
+arithmetic::Extended read_figure(InputStream& input);
 
 // Discards bytes up to and including the next LF, or to end of input.
 void skip_line(InputStream& input);

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstring>
 
-#include "console/figure_text.h"
 #include "console/io_status.h"
+#include "figures/figure_text.h"
 
 namespace mixcalc::console {
 namespace {
@@ -85,8 +85,8 @@ void OutputStream::write_text(const char* text, std::int32_t length, std::int32_
 }
 
 void OutputStream::write_figure(double figure, std::int32_t width, std::int32_t precision) {
-  char text[kMaxFigureText];
-  const std::int32_t length = format_figure(figure, width, precision, text);
+  char text[figures::kMaxFigureText];
+  const std::int32_t length = figures::format_figure(figure, width, precision, text);
   write_text(text, length, width);
 }
 

@@ -2,19 +2,19 @@
 
 #include <cstdint>
 
+#include "arithmetic/extended.h"
 #include "console/input_stream.h"
 #include "console/io_status.h"
 #include "console/output_stream.h"
 #include "dialogue/dialogue_texts.h"
-#include "errors/error_termination.h"
-#include "platform/extended.h"
+#include "errors/run.h"
 #include "platform/fault_place.h"
 #include "platform/platform.h"
 
 namespace mixcalc::dialogue {
 namespace {
 
-using platform::Extended;
+using arithmetic::Extended;
 
 constexpr std::uint32_t kCyrillicCodePage = 1251;
 
@@ -67,9 +67,9 @@ void write_text(console::OutputStream& out, const char (&text)[N]) {
                                              platform::Place place) {
   console::InputStream& in = console::standard_input();
   platform::mark_place(place + 1);
-  volume = platform::store_double(console::read_figure(in));
+  volume = arithmetic::store_double(console::read_figure(in));
   platform::mark_place(place + 2);
-  temperature = platform::store_double(console::read_figure(in));
+  temperature = arithmetic::store_double(console::read_figure(in));
   platform::mark_place(place + 3);
   console::skip_line(in);
   console::check_io_status();
@@ -88,13 +88,13 @@ void run_mixing_dialogue() {
 
   // Every step in extended precision, each rounded once; the divisor is the stored volume.
   platform::mark_place(kPlaceVolume);
-  v = platform::store_double(Extended::from_double(v1) + Extended::from_double(v2));
+  v = arithmetic::store_double(Extended::from_double(v1) + Extended::from_double(v2));
   platform::mark_place(kPlaceFirstHeat);
   const Extended heat1 = Extended::from_double(v1) * Extended::from_double(t1);
   platform::mark_place(kPlaceSecondHeat);
   const Extended heat2 = Extended::from_double(v2) * Extended::from_double(t2);
   platform::mark_place(kPlaceTemperature);
-  t = platform::store_double((heat1 + heat2) / Extended::from_double(v));
+  t = arithmetic::store_double((heat1 + heat2) / Extended::from_double(v));
 
   platform::mark_place(kPlaceAnswer);
   console::OutputStream& out = console::standard_output();

@@ -2,11 +2,12 @@
 
 #include <new>
 
+#include "arithmetic/extended.h"
 #include "console/input_stream.h"
 #include "console/io_status.h"
 #include "console/output_stream.h"
 #include "errors/report.h"
-#include "platform/extended.h"
+#include "errors/run.h"
 #include "platform/fault_codes.h"
 #include "platform/fault_place.h"
 
@@ -22,7 +23,6 @@ constexpr platform::Place kPlaceReport = 0xF0;
 constexpr int kRuntimeErrorRaisedObject = 217;
 
 bool error_handling_set_up = false;
-bool ending = false;
 
 ErrorStorage out_of_memory_storage;
 ErrorStorage invalid_pointer_storage;
@@ -104,15 +104,9 @@ void tear_down_error_handling() {
   invalid_pointer_error = nullptr;
 }
 
-void start_run() {
-  platform::install_fault_handler(handle_fault);
-  platform::reset_float_unit();
-  set_up_error_handling();
-}
-
 void handle_fault(const platform::FaultRecord& fault) {
   // A floating-point fault still pending must not fire again while the report is made.
-  platform::reset_float_unit();
+  arithmetic::reset_float_unit();
   const bool in_out = fault.code == platform::kFaultInOut;
   if (!error_handling_set_up) {
     const int number =
@@ -125,29 +119,16 @@ void handle_fault(const platform::FaultRecord& fault) {
 }
 
 void raise_error_of_kind(ErrorKind kind, std::uintptr_t address) {
-  platform::reset_float_unit();
+  arithmetic::reset_float_unit();
   if (!error_handling_set_up) end_with_runtime_error(runtime_error_number(kind), address);
   report(kind == ErrorKind::kInvalidPointer ? *invalid_pointer_error : *out_of_memory_error,
          address);
 }
 
 void raise_error(Exception* error, std::uintptr_t address) {
-  platform::reset_float_unit();
+  arithmetic::reset_float_unit();
   if (!error_handling_set_up) end_with_runtime_error(kRuntimeErrorRaisedObject, address);
   report(*error, address);
-}
-
-void end_run(int exit_code) {
-  tear_down_error_handling();
-  // A fault while closing ends here again; the close is not tried twice.
-  if (!ending) {
-    ending = true;
-    console::standard_output().close();
-    console::standard_input().close();
-    ending = false;
-  }
-  platform::remove_fault_handler();
-  platform::exit_process(exit_code);
 }
 
 }  // namespace mixcalc::errors

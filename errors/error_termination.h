@@ -1,4 +1,4 @@
-// The start and the end of every run, and the one place where every fault ends it.
+// The one place where every fault ends the run: the top-level handler and the report.
 #ifndef MIXCALC_ERRORS_ERROR_TERMINATION_H_
 #define MIXCALC_ERRORS_ERROR_TERMINATION_H_
 
@@ -9,10 +9,6 @@
 
 namespace mixcalc::errors {
 
-// Start-up: puts the top-level fault handler in place, resets the arithmetic unit of figures and
-// loads the program's control word, then sets error handling up.
-void start_run();
-
 // The top-level fault handler: reports the fault on standard error (a runtime error line on
 // standard output while error handling is not set up) and ends the run with exit code 1.
 [[noreturn]] void handle_fault(const platform::FaultRecord& fault);
@@ -22,11 +18,6 @@ void start_run();
 
 // Raises an error object the caller made, with its fault address.
 [[noreturn]] void raise_error(Exception* error, std::uintptr_t address);
-
-// The shutdown: error handling torn down, standard output closed, the bytes of standard input
-// read but not taken given back, the fault handler removed, and the process ended with
-// `exit_code`.
-[[noreturn]] void end_run(int exit_code);
 
 // Set-up and tear-down of error handling alone, for tests that need one state or the other.
 void set_up_error_handling();

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "console/figure_reader.h"
-#include "console/figure_text.h"
+#include "figures/figure_reader.h"
+#include "figures/figure_text.h"
 #include "fuzz/byte_provider.h"
 #include "tests/support/float_test_support.h"
 #include "tests/support/x87_test_support.h"
@@ -55,12 +55,12 @@ long double power_of_ten(long long exponent) { return std::pow(10.0L, exponent);
 // last place that the reduction, the scaling by 10^17 and reading back each cost.
 void check_reads_back(const Case& c, const std::string& text, std::string token,
                       long double shown_unit, bool fixed) {
-  if (token.size() > static_cast<std::size_t>(mixcalc::console::kMaxTokenLength)) {
+  if (token.size() > static_cast<std::size_t>(mixcalc::figures::kMaxTokenLength)) {
     fail("more than 19 significant digits", c, text);
   }
-  mixcalc::console::ConvertedToken read{};
+  mixcalc::figures::ConvertedToken read{};
   const std::uint32_t fault = mixcalc::testing::float_fault_of([&read, &token] {
-    read = mixcalc::console::convert_token(reinterpret_cast<const std::uint8_t*>(token.data()),
+    read = mixcalc::figures::convert_token(reinterpret_cast<const std::uint8_t*>(token.data()),
                                            static_cast<std::int32_t>(token.size()));
   });
   if (fault != 0) fail("a fault while reading the text back", c, text);
@@ -87,7 +87,7 @@ void check_reads_back(const Case& c, const std::string& text, std::string token,
 
 void check_fixed(const Case& c, const std::string& text) {
   const std::int32_t precision =
-      c.precision > mixcalc::console::kMaxPrecision ? mixcalc::console::kMaxPrecision : c.precision;
+      c.precision > mixcalc::figures::kMaxPrecision ? mixcalc::figures::kMaxPrecision : c.precision;
   const bool negative = std::signbit(c.figure);
   std::string rest = text;
   if (negative) {
@@ -165,12 +165,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Exactly the room the contract promises, so that a write past it is caught under the address
   // sanitizer; bytes past the length are checked to stay untouched anyway.
-  std::vector<char> buffer(mixcalc::console::kMaxFigureText, '\x7F');
+  std::vector<char> buffer(mixcalc::figures::kMaxFigureText, '\x7F');
   std::int32_t length = 0;
   const std::uint32_t fault = mixcalc::testing::float_fault_of([&c, &buffer, &length] {
-    length = mixcalc::console::format_figure(c.figure, c.width, c.precision, buffer.data());
+    length = mixcalc::figures::format_figure(c.figure, c.width, c.precision, buffer.data());
   });
-  if (length < 1 || length > mixcalc::console::kMaxFigureText) fail("the length", c, "");
+  if (length < 1 || length > mixcalc::figures::kMaxFigureText) fail("the length", c, "");
   const std::string text(buffer.data(), static_cast<std::size_t>(length));
   for (std::size_t i = static_cast<std::size_t>(length); i < buffer.size(); ++i) {
     if (buffer[i] != '\x7F') fail("a byte written past the length", c, text);

@@ -15,11 +15,11 @@
 #include <string_view>
 #include <vector>
 
-#include "console/figure_reader.h"
+#include "arithmetic/extended.h"
 #include "console/input_stream.h"
 #include "console/io_status.h"
+#include "figures/figure_reader.h"
 #include "fuzz/byte_provider.h"
-#include "platform/extended.h"
 #include "platform/fault_codes.h"
 #include "tests/support/float_test_support.h"
 #include "tests/support/scripted_platform.h"
@@ -27,8 +27,8 @@
 
 namespace {
 
+using mixcalc::arithmetic::Extended;
 using mixcalc::console::InputStream;
-using mixcalc::platform::Extended;
 using mixcalc::testing::hex;
 using mixcalc::testing::same_bits;
 using mixcalc::testing::to_long_double;
@@ -172,7 +172,7 @@ class StreamModel {
       if (byte == InputStream::kEndOfInput) return;
     } while (is_blank(byte));
     put_back();
-    while (token.size() < static_cast<std::size_t>(mixcalc::console::kMaxTokenLength)) {
+    while (token.size() < static_cast<std::size_t>(mixcalc::figures::kMaxTokenLength)) {
       byte = take_byte();
       if (byte == InputStream::kEndOfInput) break;
       if (is_blank(byte)) {
@@ -272,7 +272,7 @@ MaskedRead read_masked(Convert&& convert, const std::string& token) {
   const std::uint32_t fault = mixcalc::testing::float_fault_of([&] { value = convert(); });
   if (fault == 0) return MaskedRead{to_long_double(value.bits()), false};
   check(fault == mixcalc::platform::kFaultFloatOverflow, "a fault other than overflow", token);
-  if (mixcalc::platform::kSoftFloat) {
+  if (mixcalc::arithmetic::kSoftFloat) {
     value = token[0] == '-' ? -Extended::infinity() : Extended::infinity();
   }
   return MaskedRead{to_long_double(value.bits()), true};
@@ -396,9 +396,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           bool converted_is_figure = is_figure;
           const MaskedRead converted = read_masked(
               [&converted_is_figure] {
-                const console::ConvertedToken result =
-                    console::convert_token(reinterpret_cast<const std::uint8_t*>(token.data()),
-                                           static_cast<std::int32_t>(token.size()));
+                const mixcalc::figures::ConvertedToken result = mixcalc::figures::convert_token(
+                    reinterpret_cast<const std::uint8_t*>(token.data()),
+                    static_cast<std::int32_t>(token.size()));
                 converted_is_figure = result.is_figure;
                 return result.value;
               },

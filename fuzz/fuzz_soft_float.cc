@@ -15,9 +15,9 @@
 #include <iterator>
 #include <string>
 
+#include "arithmetic/extended_bits.h"
+#include "arithmetic/soft_float.h"
 #include "fuzz/byte_provider.h"
-#include "platform/extended_bits.h"
-#include "platform/soft_float.h"
 #include "tests/support/extended_hex.h"
 #include "tests/support/soft_float_cases.h"
 #if MIXCALC_FUZZ_AGAINST_X87
@@ -26,17 +26,17 @@
 
 namespace {
 
-using mixcalc::platform::ExtendedBits;
-using mixcalc::platform::kExtendedExponentBias;
-using mixcalc::platform::kExtendedExponentMask;
-using mixcalc::platform::kExtendedIntegerBit;
-using mixcalc::platform::kExtendedSignBit;
+using mixcalc::arithmetic::ExtendedBits;
+using mixcalc::arithmetic::kExtendedExponentBias;
+using mixcalc::arithmetic::kExtendedExponentMask;
+using mixcalc::arithmetic::kExtendedIntegerBit;
+using mixcalc::arithmetic::kExtendedSignBit;
 using mixcalc::testing::describe;
 using mixcalc::testing::hex;
 using mixcalc::testing::same;
-namespace soft = mixcalc::platform::soft;
-namespace fast = mixcalc::platform::soft::fast;
-namespace general = mixcalc::platform::soft::general;
+namespace soft = mixcalc::arithmetic::soft;
+namespace fast = mixcalc::arithmetic::soft::fast;
+namespace general = mixcalc::arithmetic::soft::general;
 
 constexpr std::int32_t kBias = kExtendedExponentBias;
 

@@ -1,4 +1,4 @@
-// Prints the powers-of-ten tables of console/pow10_tables.cc as that file holds them, ready to
+// Prints the powers-of-ten tables of figures/pow10_tables.cc as that file holds them, ready to
 // paste: each entry is the x87 extended value nearest to the exact power (ties to even), computed
 // from the exact integer 5^n, since 10^n = 5^n * 2^n and only 5^n needs rounding to a 64-bit
 // significand. Built as the CMake target make_pow10_tables; CTest checks that the file still holds

@@ -6,6 +6,8 @@
 #       the dynamically linked program, Depends computed for its architecture;
 #   mixcalc-VERSION-win64.zip, mixcalc-VERSION-win32.zip
 #       the stripped .exe with its version resource and manifest, README.txt and LICENSE.txt;
+#   mixcalc-VERSION-wasi.wasm
+#       the WebAssembly program for any WASI (preview 1) runtime, as it is;
 #   mixcalc-VERSION-web.zip
 #       the page that runs the program in a browser (the program made asynchronous by wasm-opt),
 #       README.md and LICENSE, one folder to put on any static web server;
@@ -24,7 +26,7 @@ fail() {
 for tool in cmake:cmake ninja:ninja-build g++:g++ aarch64-linux-gnu-g++:g++-aarch64-linux-gnu \
   x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix \
   i686-w64-mingw32-g++-posix:g++-mingw-w64-i686-posix dpkg-shlibdeps:dpkg-dev file:file \
-  zip:zip clang++-14:clang-14 wasm-opt:binaryen; do
+  zip:zip clang++-14:clang-14 wasm-ld-14:lld-14 wasm-opt:binaryen; do
   command -v "${tool%%:*}" >/dev/null || fail "${tool%%:*} is missing (Debian: package ${tool#*:})"
 done
 
@@ -118,6 +120,11 @@ for target in win64:x86_64 win32:i686; do
     "$name/mixcalc.exe" "$name/README.txt" "$name/LICENSE.txt")
 done
 
+# A module is one file: no folder, no documents beside it.
+has_version build-release-wasi/mixcalc.wasm
+cp build-release-wasi/mixcalc.wasm "dist/mixcalc-$version-wasi.wasm"
+touch -d "@$SOURCE_DATE_EPOCH" "dist/mixcalc-$version-wasi.wasm"
+
 # The page: its files as the build gathered them; nothing in it is run by the system.
 name=mixcalc-$version-web
 cp -R build-release-wasi/web/page "$stage/$name"
@@ -128,6 +135,6 @@ files=("$name/")
 while IFS= read -r file; do files+=("$name/$file"); done < <(cd "$stage/$name" && ls)
 (cd "$stage" && zip -X -9 -q "$OLDPWD/dist/$name.zip" "${files[@]}")
 
-(cd dist && sha256sum -- *.tar.gz *.deb *.zip >SHA256SUMS)
+(cd dist && sha256sum -- *.tar.gz *.deb *.zip *.wasm >SHA256SUMS)
 echo "make_release: version $version, SOURCE_DATE_EPOCH $SOURCE_DATE_EPOCH, in dist/:"
 (cd dist && ls -l -- *)

@@ -1,5 +1,7 @@
-#!/usr/bin/env -S node --no-warnings
-// Runs a WASI (preview 1) program under node: `node --no-warnings run_wasi.mjs PROGRAM.wasm ARGS...`.
+#!/usr/bin/env -S node --no-warnings --experimental-wasi-unstable-preview1
+// Runs a WASI (preview 1) program under node 18 or later: `run_wasi.mjs PROGRAM.wasm ARGS...`.
+// Node 18 needs the flag --experimental-wasi-unstable-preview1, which node 20 still accepts, and
+// --no-warnings keeps node's ExperimentalWarning off standard error.
 // The program gets the process's standard handles, arguments (its own path first) and environment,
 // and the whole file system at "/"; its exit code becomes node's. A trap of the engine (an access
 // outside linear memory, an exhausted stack) ends it with one line on standard error and code 134,
@@ -10,7 +12,7 @@ import { WASI } from 'node:wasi';
 
 const [program, ...args] = argv.slice(2);
 if (program === undefined) {
-  stderr.write('usage: node --no-warnings run_wasi.mjs PROGRAM.wasm [ARGUMENT...]\n');
+  stderr.write('usage: run_wasi.mjs PROGRAM.wasm [ARGUMENT...]\n');
   exit(2);
 }
 const wasi = new WASI({
@@ -21,7 +23,8 @@ const wasi = new WASI({
   returnOnExit: true,
 });
 const module = await WebAssembly.compile(await readFile(program));
-const instance = await WebAssembly.instantiate(module, wasi.getImportObject());
+// The import object by hand: node 18 has no getImportObject.
+const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: wasi.wasiImport });
 let code;
 try {
   code = wasi.start(instance);

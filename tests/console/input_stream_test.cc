@@ -31,7 +31,7 @@ class InputStreamTest : public ::testing::Test {
   }
 
   // The figure read, stored as the dialogue stores it.
-  double read() { return platform::store_double(read_figure(input_)); }
+  double read() { return arithmetic::store_double(read_figure(input_)); }
 
   InputStream input_;
 };
@@ -77,9 +77,9 @@ TEST_F(InputStreamTest, TokensAreCutAfter64Bytes) {
   const std::string seventy(70, '1');
   script({{seventy + " 5"}});
   // Gathered step by step, each step rounded.
-  const platform::Extended ten = platform::Extended::from_uint64(10);
-  const platform::Extended one = platform::Extended::from_uint64(1);
-  platform::Extended first_64;
+  const arithmetic::Extended ten = arithmetic::Extended::from_uint64(10);
+  const arithmetic::Extended one = arithmetic::Extended::from_uint64(1);
+  arithmetic::Extended first_64;
   for (int i = 0; i < 64; ++i) first_64 = first_64 * ten + one;
   EXPECT_EQ(hex(read_figure(input_)), hex(first_64));
   EXPECT_EQ(read(), 111111);

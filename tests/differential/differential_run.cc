@@ -2,8 +2,10 @@
 // standard output, standard error with its code addresses masked (they depend on the build), and
 // the exit code. The inputs are the files of the given corpus folders and dialogues generated from
 // a seed. Exit code 0 when every input gave the same outcome, 1 when one did not, 2 on misuse.
+// With --launcher the candidate is started through that program (a WASI runner for a .wasm).
 //
 //   differential_run REFERENCE CANDIDATE [--seed N] [--dialogues N] [--corpus FOLDER]...
+//                    [--launcher PROGRAM]
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,7 +55,7 @@ std::string read_all(int fd) {
 }
 
 // Each standard handle a file in memory: the program sees disk files, the same for both builds.
-Outcome run(const char* program, const std::string& input) {
+Outcome run(const char* launcher, const char* program, const std::string& input) {
   const int in = memfd_create("stdin", 0);
   const int out = memfd_create("stdout", 0);
   const int err = memfd_create("stderr", 0);
@@ -73,9 +75,11 @@ Outcome run(const char* program, const std::string& input) {
     dup2(out, 1);
     dup2(err, 2);
     alarm(kRunSeconds);  // survives the exec; its default action ends the run
-    char* const arguments[] = {const_cast<char*>(program), nullptr};
+    char* const direct[] = {const_cast<char*>(program), nullptr};
+    char* const launched[] = {const_cast<char*>(launcher), const_cast<char*>(program), nullptr};
     char* const environment[] = {nullptr};
-    execve(program, arguments, environment);
+    execve(launcher != nullptr ? launcher : program, launcher != nullptr ? launched : direct,
+           environment);
     _exit(127);
   }
   int status = 0;
@@ -156,7 +160,8 @@ std::vector<Input> corpus_inputs(const std::string& folder) {
 int run_main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr,
-                 "usage: %s REFERENCE CANDIDATE [--seed N] [--dialogues N] [--corpus FOLDER]...\n",
+                 "usage: %s REFERENCE CANDIDATE [--seed N] [--dialogues N] [--corpus FOLDER]... "
+                 "[--launcher PROGRAM]\n",
                  argv[0]);
     return 2;
   }
@@ -164,6 +169,7 @@ int run_main(int argc, char** argv) {
   const char* candidate = argv[2];
   std::uint64_t seed = 1;
   long dialogues = 0;
+  const char* launcher = nullptr;
   std::vector<Input> inputs;
   for (int i = 3; i + 1 < argc; i += 2) {
     const std::string_view option = argv[i];
@@ -171,6 +177,8 @@ int run_main(int argc, char** argv) {
       seed = std::strtoull(argv[i + 1], nullptr, 0);
     } else if (option == "--dialogues") {
       dialogues = std::strtol(argv[i + 1], nullptr, 10);
+    } else if (option == "--launcher") {
+      launcher = argv[i + 1];
     } else if (option == "--corpus") {
       const std::vector<Input> more = corpus_inputs(argv[i + 1]);
       inputs.insert(inputs.end(), more.begin(), more.end());
@@ -187,8 +195,8 @@ int run_main(int argc, char** argv) {
   std::map<std::string, long> endings;
   long differing = 0;
   for (const Input& input : inputs) {
-    Outcome expected = run(reference, input.bytes);
-    Outcome actual = run(candidate, input.bytes);
+    Outcome expected = run(nullptr, reference, input.bytes);
+    Outcome actual = run(launcher, candidate, input.bytes);
     expected.error = mask_addresses(expected.error);
     actual.error = mask_addresses(actual.error);
     ++endings[ending_of(expected)];

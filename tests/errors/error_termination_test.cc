@@ -8,6 +8,7 @@
 
 #include "console/io_status.h"
 #include "console/output_stream.h"
+#include "errors/run.h"
 #include "platform/fault_codes.h"
 #include "tests/support/float_test_support.h"
 #include "tests/support/report_text.h"
@@ -302,7 +303,7 @@ using X87ResetTest = ErrorTerminationTableTest<ResetCase>;
 // it, and changes precision and rounding too, would make the next waiting x87 instruction trap.
 #if !MIXCALC_SOFT_FLOAT
 void leave_x87_unit_dirty() {
-  platform::reset_x87(0x037F);
+  arithmetic::reset_x87(0x037F);
   volatile long double zero = 0;
   volatile long double not_a_number = zero / zero;
   static_cast<void>(not_a_number);
@@ -329,7 +330,7 @@ TEST_P(X87ResetTest, TheUnitIsResetBeforeTheReport) {
   EXPECT_EQ(scripted_platform().x87_status_at_report & (kExceptionFlags | kErrorSummary), 0)
       << std::hex << scripted_platform().x87_status_at_report;
   // Bit 6 is reserved and reads back as 1 on some processors.
-  EXPECT_EQ(scripted_platform().x87_control_at_report & ~0x40, platform::kControlWord)
+  EXPECT_EQ(scripted_platform().x87_control_at_report & ~0x40, arithmetic::kControlWord)
       << std::hex << scripted_platform().x87_control_at_report;
 #endif
 }

@@ -5,8 +5,9 @@
 #include <ostream>
 #include <string>
 
+#include "arithmetic/extended.h"
 #include "errors/error_termination.h"
-#include "platform/extended.h"
+#include "errors/run.h"
 #include "platform/platform.h"
 #include "tests/support/processor_faults.h"
 
@@ -39,18 +40,18 @@ void write_bad_pointer() { *reinterpret_cast<volatile int*>(bad_write_address) =
 void overflow_stack() { static_cast<void>(recurse(0)); }
 // Read through volatiles, so that no operation is done at compile time.
 volatile double zero_figure = 0;
-volatile std::uint16_t exponent_of_2_to_1400 = platform::kExtendedExponentBias + 1400;
+volatile std::uint16_t exponent_of_2_to_1400 = arithmetic::kExtendedExponentBias + 1400;
 void divide_zero_by_zero() {
-  const platform::Extended zero = platform::Extended::from_double(zero_figure);
-  platform::store_double(zero / zero);
+  const arithmetic::Extended zero = arithmetic::Extended::from_double(zero_figure);
+  arithmetic::store_double(zero / zero);
 }
 void divide_one_by_zero() {
-  const platform::Extended zero = platform::Extended::from_double(zero_figure);
-  platform::store_double(platform::Extended::from_uint64(1) / zero);
+  const arithmetic::Extended zero = arithmetic::Extended::from_double(zero_figure);
+  arithmetic::store_double(arithmetic::Extended::from_uint64(1) / zero);
 }
 void store_too_large() {
-  platform::store_double(
-      platform::Extended::from_bits({platform::kExtendedIntegerBit, exponent_of_2_to_1400}));
+  arithmetic::store_double(
+      arithmetic::Extended::from_bits({arithmetic::kExtendedIntegerBit, exponent_of_2_to_1400}));
 }
 
 struct FaultCase {
@@ -121,7 +122,7 @@ TEST_P(EachFaultDeathTest, BeforeSetUpGivesTheRuntimeErrorLine) {
       {
         dup2(2, 1);  // so that the death test sees standard output
         platform::install_fault_handler(handle_fault);
-        platform::reset_float_unit();
+        arithmetic::reset_float_unit();
         c.fault.raise();
       },
       ::testing::ExitedWithCode(c.runtime_error),
@@ -164,9 +165,9 @@ TEST(FaultDeathTest, ControlWordIsLoadedAtStart) {
   EXPECT_EXIT(
       {
         start_run();
-        const std::uint16_t word = platform::read_x87_control_word();
+        const std::uint16_t word = arithmetic::read_x87_control_word();
         // Bit 6 is reserved and reads back as 1 on some processors.
-        _exit((word & ~0x40) == platform::kControlWord ? 0 : 3);
+        _exit((word & ~0x40) == arithmetic::kControlWord ? 0 : 3);
       },
       ::testing::ExitedWithCode(0), "");
 #endif

@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "arithmetic/x87.h"
 #include "errors/error_termination.h"
-#include "platform/x87.h"
+#include "errors/run.h"
 
 namespace mixcalc::errors {
 namespace {

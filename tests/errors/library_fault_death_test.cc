@@ -9,6 +9,7 @@
 #include <string>
 
 #include "errors/error_termination.h"
+#include "errors/run.h"
 #include "platform/platform.h"
 
 extern "C" int mixcalc_read_in_library(const volatile int* address);

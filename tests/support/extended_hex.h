@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/extended_bits.h"
+#include "arithmetic/extended_bits.h"
 
 namespace mixcalc::testing {
 
 // "0x<sign and exponent>:<significand>"; 1 gives "0x3FFF:8000000000000000".
-inline std::string hex(const platform::ExtendedBits& bits) {
+inline std::string hex(const arithmetic::ExtendedBits& bits) {
   char text[32];
   std::snprintf(text, sizeof text, "0x%04X:%016llX", bits.sign_exponent,
                 static_cast<unsigned long long>(bits.significand));

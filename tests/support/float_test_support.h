@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/extended.h"
+#include "arithmetic/extended.h"
+#include "arithmetic/float_exceptions.h"
 #include "platform/fault_codes.h"
-#include "platform/float_exceptions.h"
 #include "tests/support/extended_hex.h"
 #include "tests/support/scripted_platform.h"
 #if !MIXCALC_SOFT_FLOAT
@@ -17,7 +17,7 @@
 
 namespace mixcalc::testing {
 
-inline std::string hex(platform::Extended value) { return hex(value.bits()); }
+inline std::string hex(arithmetic::Extended value) { return hex(value.bits()); }
 
 // Runs `operation` and returns the code of the floating-point fault it raised, or 0 when it
 // raised none. With the x87 the traps are masked while it runs (so it runs to its end) and the
@@ -35,7 +35,7 @@ std::uint32_t float_fault_of(Operation&& operation) {
 #else
   const MaskedX87 x87;
   operation();
-  return platform::float_fault_code(x87.flags());
+  return arithmetic::float_fault_code(x87.flags());
 #endif
 }
 
@@ -43,7 +43,7 @@ std::uint32_t float_fault_of(Operation&& operation) {
 // control word.
 inline void restore_float_unit() {
 #if !MIXCALC_SOFT_FLOAT
-  platform::reset_x87(MaskedX87::kDefaultControlWord);
+  arithmetic::reset_x87(MaskedX87::kDefaultControlWord);
 #endif
 }
 

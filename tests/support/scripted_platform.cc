@@ -5,7 +5,7 @@
 #include <cstring>
 
 #if !MIXCALC_SOFT_FLOAT
-#include "platform/x87.h"
+#include "arithmetic/x87.h"
 #endif
 
 namespace mixcalc::platform {
@@ -74,8 +74,8 @@ std::int32_t write(Handle handle, const std::uint8_t* bytes, std::int32_t size) 
     if (!state().report_began) {
       state().report_began = true;
 #if !MIXCALC_SOFT_FLOAT
-      state().x87_control_at_report = read_x87_control_word();
-      state().x87_status_at_report = read_x87_status_word();
+      state().x87_control_at_report = arithmetic::read_x87_control_word();
+      state().x87_status_at_report = arithmetic::read_x87_status_word();
 #endif
     }
     state().error_bytes += text;

@@ -8,21 +8,21 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/extended_bits.h"
-#include "platform/soft_float.h"
+#include "arithmetic/extended_bits.h"
+#include "arithmetic/soft_float.h"
 #include "tests/support/extended_hex.h"
 
 namespace mixcalc::testing {
 
 struct EdgeValue {
   const char* name;
-  platform::ExtendedBits bits;
+  arithmetic::ExtendedBits bits;
 };
 
 namespace edge {
-inline constexpr std::uint16_t kNegative = platform::kExtendedSignBit;
-inline constexpr std::int32_t kBias = platform::kExtendedExponentBias;
-inline constexpr std::uint64_t kOne = platform::kExtendedIntegerBit;
+inline constexpr std::uint16_t kNegative = arithmetic::kExtendedSignBit;
+inline constexpr std::int32_t kBias = arithmetic::kExtendedExponentBias;
+inline constexpr std::uint64_t kOne = arithmetic::kExtendedIntegerBit;
 inline constexpr std::uint64_t kAllOnes = ~std::uint64_t{0};
 }  // namespace edge
 
@@ -90,34 +90,34 @@ inline constexpr EdgeValue kEdgeValues[] = {
     {"pseudo-NaN", {0x4000000000000001, 0x7FFF}},
 };
 
-inline std::string describe(const platform::soft::Result& r) {
+inline std::string describe(const arithmetic::soft::Result& r) {
   char flags[16];
   std::snprintf(flags, sizeof flags, " flags %02X", r.flags);
-  return hex(platform::ExtendedBits{r.significand, r.sign_exponent}) + flags;
+  return hex(arithmetic::ExtendedBits{r.significand, r.sign_exponent}) + flags;
 }
 
-inline std::string describe(const platform::soft::DoubleResult& r) {
+inline std::string describe(const arithmetic::soft::DoubleResult& r) {
   char text[32];
   std::snprintf(text, sizeof text, "%016llX flags %02X",
                 static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(r.value)), r.flags);
   return text;
 }
 
-inline std::string describe(const platform::soft::Comparison& c) {
+inline std::string describe(const arithmetic::soft::Comparison& c) {
   char text[32];
   std::snprintf(text, sizeof text, "order %d flags %02X", static_cast<int>(c.order), c.flags);
   return text;
 }
 
 // Whether two results are the same bits and flags.
-inline bool same(const platform::soft::Result& x, const platform::soft::Result& y) {
+inline bool same(const arithmetic::soft::Result& x, const arithmetic::soft::Result& y) {
   return x.significand == y.significand && x.sign_exponent == y.sign_exponent && x.flags == y.flags;
 }
-inline bool same(const platform::soft::DoubleResult& x, const platform::soft::DoubleResult& y) {
+inline bool same(const arithmetic::soft::DoubleResult& x, const arithmetic::soft::DoubleResult& y) {
   return std::bit_cast<std::uint64_t>(x.value) == std::bit_cast<std::uint64_t>(y.value) &&
          x.flags == y.flags;
 }
-inline bool same(const platform::soft::Comparison& x, const platform::soft::Comparison& y) {
+inline bool same(const arithmetic::soft::Comparison& x, const arithmetic::soft::Comparison& y) {
   return x.order == y.order && x.flags == y.flags;
 }
 

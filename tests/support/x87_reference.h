@@ -1,4 +1,4 @@
-// The x87 unit's own answer to each operation of the software unit (platform/soft_float.h): the
+// The x87 unit's own answer to each operation of the software unit (arithmetic/soft_float.h): the
 // value it delivers with every exception masked, and the flags it raises, under the program's
 // precision and rounding. x86 only. Each operation is one block of x87 instructions, so that the
 // compiler can neither reorder nor fold it, with the left operand as the instruction's
@@ -8,28 +8,28 @@
 
 #include <cstdint>
 
-#include "platform/extended_bits.h"
-#include "platform/float_exceptions.h"
-#include "platform/soft_float.h"
-#include "platform/x87.h"
+#include "arithmetic/extended_bits.h"
+#include "arithmetic/float_exceptions.h"
+#include "arithmetic/soft_float.h"
+#include "arithmetic/x87.h"
 #include "tests/support/x87_test_support.h"
 
 namespace mixcalc::testing::x87_reference {
 
-using platform::ExtendedBits;
-using platform::soft::Comparison;
-using platform::soft::DoubleResult;
-using platform::soft::Order;
-using platform::soft::Result;
+using arithmetic::ExtendedBits;
+using arithmetic::soft::Comparison;
+using arithmetic::soft::DoubleResult;
+using arithmetic::soft::Order;
+using arithmetic::soft::Result;
 
 // The program's control word with all six exceptions masked.
-inline constexpr std::uint16_t kAllMasked = platform::kControlWord | platform::kAllFlags;
+inline constexpr std::uint16_t kAllMasked = arithmetic::kControlWord | arithmetic::kAllFlags;
 
 // Loads kAllMasked for as long as it lives.
 class MaskedUnit {
  public:
-  MaskedUnit() { platform::reset_x87(kAllMasked); }
-  ~MaskedUnit() { platform::reset_x87(MaskedX87::kDefaultControlWord); }
+  MaskedUnit() { arithmetic::reset_x87(kAllMasked); }
+  ~MaskedUnit() { arithmetic::reset_x87(MaskedX87::kDefaultControlWord); }
   MaskedUnit(const MaskedUnit&) = delete;
   MaskedUnit& operator=(const MaskedUnit&) = delete;
 };
@@ -37,7 +37,7 @@ class MaskedUnit {
 inline Result make_result(long double value, std::uint16_t status) {
   const ExtendedBits bits = to_bits(value);
   return Result{bits.significand, bits.sign_exponent,
-                static_cast<std::uint8_t>(status & platform::kAllFlags)};
+                static_cast<std::uint8_t>(status & arithmetic::kAllFlags)};
 }
 
 // Each loads st(0) = a, st(1) = b and leaves the result in st(0).
@@ -80,7 +80,7 @@ inline Result multiply_then_add(ExtendedBits a, ExtendedBits b, ExtendedBits c) 
       "fmul %%st(1), %%st\n\tfnstsw %[status]\n\tfnclex\n\tfldcw %[saved]\n\t"
       "fstp %%st(0)\n\tfstp %%st(0)"
       : [status] "=m"(stop_status), [saved] "+m"(saved)
-      : [program] "m"(platform::kControlWord), [x] "m"(x), [y] "m"(y)
+      : [program] "m"(arithmetic::kControlWord), [x] "m"(x), [y] "m"(y)
       : "memory");
   long double product;
   long double sum;
@@ -128,7 +128,7 @@ inline DoubleResult to_double(ExtendedBits a) {
                : [r] "=m"(r), [status] "=m"(status)
                : [x] "m"(x)
                : "memory");
-  return DoubleResult{r, static_cast<std::uint8_t>(status & platform::kAllFlags)};
+  return DoubleResult{r, static_cast<std::uint8_t>(status & arithmetic::kAllFlags)};
 }
 
 // fucomip for a quiet comparison (equality), fcomip for an ordering, as the compiler emits them.
@@ -158,7 +158,7 @@ inline Comparison compare(ExtendedBits a, ExtendedBits b, bool quiet) {
                       : zero  ? Order::kEqual
                       : below ? Order::kLess
                               : Order::kGreater;
-  return Comparison{order, static_cast<std::uint8_t>(status & platform::kAllFlags)};
+  return Comparison{order, static_cast<std::uint8_t>(status & arithmetic::kAllFlags)};
 }
 
 }  // namespace mixcalc::testing::x87_reference

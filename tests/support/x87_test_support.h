@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/extended.h"
-#include "platform/extended_bits.h"
-#include "platform/float_exceptions.h"
-#include "platform/x87.h"
+#include "arithmetic/extended.h"
+#include "arithmetic/extended_bits.h"
+#include "arithmetic/float_exceptions.h"
+#include "arithmetic/x87.h"
 #include "tests/support/extended_hex.h"
 
 namespace mixcalc::testing {
@@ -18,34 +18,34 @@ namespace mixcalc::testing {
 // status word instead of ending the test.
 class MaskedX87 {
  public:
-  MaskedX87() { platform::reset_x87(platform::kControlWord | platform::kTrappingFlags); }
-  ~MaskedX87() { platform::reset_x87(kDefaultControlWord); }
+  MaskedX87() { arithmetic::reset_x87(arithmetic::kControlWord | arithmetic::kTrappingFlags); }
+  ~MaskedX87() { arithmetic::reset_x87(kDefaultControlWord); }
   MaskedX87(const MaskedX87&) = delete;
   MaskedX87& operator=(const MaskedX87&) = delete;
 
   std::uint8_t flags() const {
-    return static_cast<std::uint8_t>(platform::read_x87_status_word() & platform::kAllFlags);
+    return static_cast<std::uint8_t>(arithmetic::read_x87_status_word() & arithmetic::kAllFlags);
   }
 
   // What the unit holds at a process's start: every exception masked.
   static constexpr std::uint16_t kDefaultControlWord = 0x037F;
 };
 
-inline platform::ExtendedBits to_bits(long double value) {
-  platform::ExtendedBits bits{};
+inline arithmetic::ExtendedBits to_bits(long double value) {
+  arithmetic::ExtendedBits bits{};
   std::memcpy(&bits, &value, 10);
   return bits;
 }
 
-inline long double to_long_double(const platform::ExtendedBits& bits) {
+inline long double to_long_double(const arithmetic::ExtendedBits& bits) {
   long double value;
   std::memcpy(&value, &bits, 10);
   return value;
 }
 
 // The same value on the arithmetic unit of figures, whichever unit the build has.
-inline platform::Extended to_extended(long double value) {
-  return platform::Extended::from_bits(to_bits(value));
+inline arithmetic::Extended to_extended(long double value) {
+  return arithmetic::Extended::from_bits(to_bits(value));
 }
 
 inline std::string hex(long double value) { return hex(to_bits(value)); }
@@ -54,7 +54,7 @@ inline bool same_bits(long double a, long double b) { return to_bits(a) == to_bi
 
 // The extended value with these bits: sign and biased exponent, then the significand.
 inline long double from_bits(std::uint16_t sign_exponent, std::uint64_t significand) {
-  return to_long_double(platform::ExtendedBits{significand, sign_exponent});
+  return to_long_double(arithmetic::ExtendedBits{significand, sign_exponent});
 }
 
 }  // namespace mixcalc::testing

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "arithmetic/x87.h"
 #include "platform/fault_codes.h"
 #include "platform/platform.h"
-#include "platform/x87.h"
 #include "tests/win32/win32_test_support.h"
 
 namespace mixcalc::platform {

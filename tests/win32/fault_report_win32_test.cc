@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "errors/error_termination.h"
+#include "errors/run.h"
 #include "platform/platform.h"
 #include "tests/win32/emulated_processor.h"
 #include "tests/win32/win32_test_support.h"

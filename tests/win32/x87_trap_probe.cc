@@ -3,7 +3,7 @@
 // that the tests can leave out, and name, the runs that need a trap.
 #include <windows.h>
 
-#include "platform/x87.h"
+#include "arithmetic/x87.h"
 
 namespace {
 
@@ -15,9 +15,9 @@ LONG WINAPI on_fault(EXCEPTION_POINTERS* fault) {
 
 int main() {
   SetUnhandledExceptionFilter(on_fault);
-  mixcalc::platform::reset_x87(mixcalc::platform::kControlWord);
+  mixcalc::arithmetic::reset_x87(mixcalc::arithmetic::kControlWord);
   volatile double one = 1.0;
   volatile double zero = 0.0;
-  mixcalc::platform::x87_store_double(static_cast<long double>(one) / zero);
+  mixcalc::arithmetic::x87_store_double(static_cast<long double>(one) / zero);
   return 3;
 }

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# WebAssembly under WASI: the program and the tests that need no exceptions and no child process,
+# cross-compiled with clang 14 and run under node's WASI (preset wasi). The end-to-end tables run
+# from the release suite's native harness against the .wasm, as they do against a Windows .exe,
+# and the differential run holds the .wasm to the x87 build byte for byte, report addresses
+# masked, on the fuzz corpora and 1000 generated dialogues.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source .ci/lib.sh
+
+apt-get update -q
+apt_install clang-14 lld-14 wasi-libc libclang-rt-14-dev-wasm32 libc++-14-dev-wasm32 \
+  libc++abi-14-dev-wasm32 googletest nodejs
+node --version
+
+configure_and_build wasi
+run_tests wasi
+
+# The harness and the reference are the release suite's native build.
+cmake --build --preset release --target mixcalc mixcalc_e2e_test differential_run
+MIXCALC_E2E_LAUNCHER="$PWD/tools/run_wasi.mjs" MIXCALC_E2E_PROGRAM="$PWD/build-wasi/mixcalc.wasm" \
+  run_tests release -L '^tables$'
+
+corpora=()
+for folder in fuzz/corpus/*/; do corpora+=(--corpus "$folder"); done
+build/tests/differential_run build/mixcalc build-wasi/mixcalc.wasm \
+  --launcher "$PWD/tools/run_wasi.mjs" --seed 23 --dialogues 1000 "${corpora[@]}"

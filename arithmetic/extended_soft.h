@@ -1,0 +1,129 @@
+// The arithmetic unit of figures in software (arithmetic/soft_float.h): the flags that the
+// program's control word leaves unmasked become faults here, at once, raised from the statement
+// that made the operation. Included through arithmetic/extended.h only.
+#ifndef MIXCALC_ARITHMETIC_EXTENDED_SOFT_H_
+#define MIXCALC_ARITHMETIC_EXTENDED_SOFT_H_
+
+#include <cstdint>
+
+#include "arithmetic/arithmetic_unit.h"
+#include "arithmetic/extended_bits.h"
+#include "arithmetic/float_exceptions.h"
+#include "arithmetic/soft_float.h"
+#include "platform/fault_place.h"
+#include "platform/platform.h"
+
+namespace mixcalc::arithmetic {
+
+inline constexpr bool kSoftFloat = true;
+
+class Extended;
+
+namespace soft_detail {
+
+// Kept out of line, so that its return address lies in the statement whose operation failed.
+[[noreturn, gnu::noinline, gnu::cold]] inline void raise_float_fault(std::uint8_t flags) {
+  platform::FaultRecord fault{};
+  fault.code = float_fault_code(flags);
+#if MIXCALC_CODE_ADDRESSES
+  fault.address = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
+#else
+  fault.address = platform::marked_fault_address();
+#endif
+  platform::raise_fault(fault);
+}
+
+[[gnu::always_inline]] inline void check(std::uint8_t flags) {
+  if ((flags & kTrappingFlags) != 0) [[unlikely]] {
+    raise_float_fault(flags);
+  }
+}
+
+// The value of `result` once its flags are checked.
+[[gnu::always_inline]] inline Extended checked(soft::Result result);
+
+}  // namespace soft_detail
+
+class Extended {
+ public:
+  constexpr Extended() = default;
+
+  static constexpr Extended from_bits(const ExtendedBits& bits) {
+    return Extended(bits.significand, bits.sign_exponent);
+  }
+  constexpr ExtendedBits bits() const { return ExtendedBits{significand_, sign_exponent_}; }
+  static constexpr Extended from_uint64(std::uint64_t n) { return from_bits(soft::from_uint64(n)); }
+  [[gnu::always_inline]] static Extended from_double(double value) {
+    return soft_detail::checked(soft::from_double(value));
+  }
+  static constexpr Extended infinity() {
+    return Extended(kExtendedIntegerBit, kExtendedExponentMask);
+  }
+
+  [[gnu::always_inline]] friend Extended operator+(Extended a, Extended b) {
+    return soft_detail::checked(soft::add(a.bits(), b.bits()));
+  }
+  [[gnu::always_inline]] friend Extended operator-(Extended a, Extended b) {
+    return soft_detail::checked(soft::subtract(a.bits(), b.bits()));
+  }
+  [[gnu::always_inline]] friend Extended operator*(Extended a, Extended b) {
+    return soft_detail::checked(soft::multiply(a.bits(), b.bits()));
+  }
+  [[gnu::always_inline]] friend Extended operator/(Extended a, Extended b) {
+    return soft_detail::checked(soft::divide(a.bits(), b.bits()));
+  }
+  [[gnu::always_inline]] friend Extended multiply_then_add(Extended a, Extended b, Extended c) {
+    return soft_detail::checked(soft::multiply_then_add(a.bits(), b.bits(), c.bits()));
+  }
+  constexpr Extended operator-() const {
+    return Extended(significand_, static_cast<std::uint16_t>(sign_exponent_ ^ kExtendedSignBit));
+  }
+  [[gnu::always_inline]] friend bool operator==(Extended a, Extended b) {
+    const soft::Comparison c = soft::compare(a.bits(), b.bits(), true);
+    soft_detail::check(c.flags);
+    return c.order == soft::Order::kEqual;
+  }
+  [[gnu::always_inline]] friend bool operator<(Extended a, Extended b) {
+    const soft::Comparison c = soft::compare(a.bits(), b.bits(), false);
+    soft_detail::check(c.flags);
+    return c.order == soft::Order::kLess;
+  }
+
+  // The software unit keeps no state between operations.
+  static void reset_unit() {}
+
+ private:
+  constexpr Extended(std::uint64_t significand, std::uint16_t sign_exponent)
+      : significand_(significand), sign_exponent_(sign_exponent) {}
+
+  std::uint64_t significand_ = 0;
+  std::uint16_t sign_exponent_ = 0;
+};
+
+[[gnu::always_inline]] inline Extended round_to_integer(Extended a) {
+  return soft_detail::checked(soft::round_to_integer(a.bits()));
+}
+
+inline std::uint64_t to_uint64(Extended a) {
+  const ExtendedBits bits = a.bits();
+  const std::int32_t shift =
+      63 - ((bits.sign_exponent & kExtendedExponentMask) - kExtendedExponentBias);
+  return shift >= 64 ? 0 : bits.significand >> shift;
+}
+
+[[gnu::always_inline]] inline double store_double(Extended a) {
+  const soft::DoubleResult result = soft::to_double(a.bits());
+  soft_detail::check(result.flags);
+  return result.value;
+}
+
+[[gnu::always_inline]] inline Extended soft_detail::checked(soft::Result result) {
+  check(result.flags);
+  return Extended::from_bits(ExtendedBits{result.significand, result.sign_exponent});
+}
+
+static_assert(ArithmeticUnit<Extended>);
+
+}  // namespace mixcalc::arithmetic
+
+#endif  // MIXCALC_ARITHMETIC_EXTENDED_SOFT_H_

@@ -1,0 +1,87 @@
+// The arithmetic unit of figures on the processor's x87 unit: long double under the control word
+// 0x1332, every operation inline. Included through arithmetic/extended.h only.
+#ifndef MIXCALC_ARITHMETIC_EXTENDED_X87_H_
+#define MIXCALC_ARITHMETIC_EXTENDED_X87_H_
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "arithmetic/arithmetic_unit.h"
+#include "arithmetic/extended_bits.h"
+#include "arithmetic/x87.h"
+
+namespace mixcalc::arithmetic {
+
+inline constexpr bool kSoftFloat = false;
+
+class Extended {
+ public:
+  constexpr Extended() = default;
+
+  static Extended from_bits(const ExtendedBits& bits) {
+    long double value;
+    std::memcpy(&value, &bits, 10);
+    return Extended(value);
+  }
+  ExtendedBits bits() const {
+    ExtendedBits bits{};
+    std::memcpy(&bits, &value_, 10);
+    return bits;
+  }
+  static constexpr Extended from_uint64(std::uint64_t n) {
+    return Extended(static_cast<long double>(n));
+  }
+  static Extended from_double(double value) { return Extended(static_cast<long double>(value)); }
+  static constexpr Extended infinity() {
+    return Extended(std::numeric_limits<long double>::infinity());
+  }
+
+  // Each operation waits for its own result: a trap is raised at the wait right after the
+  // instruction that faulted. A processor would raise a pending exception at whatever x87
+  // instruction comes next (perhaps a later step of the statement), a full-system emulator only
+  // at an explicit wait; with the wait here both report the same address.
+  friend Extended operator+(Extended a, Extended b) {
+    asm volatile("fadd %%st(1), %%st\n\tfwait" : "+t"(a.value_) : "u"(b.value_));
+    return a;
+  }
+  friend Extended operator-(Extended a, Extended b) {
+    asm volatile("fsub %%st(1), %%st\n\tfwait" : "+t"(a.value_) : "u"(b.value_));
+    return a;
+  }
+  friend Extended operator*(Extended a, Extended b) {
+    asm volatile("fmul %%st(1), %%st\n\tfwait" : "+t"(a.value_) : "u"(b.value_));
+    return a;
+  }
+  friend Extended operator/(Extended a, Extended b) {
+    asm volatile("fdiv %%st(1), %%st\n\tfwait" : "+t"(a.value_) : "u"(b.value_));
+    return a;
+  }
+  // The product is rounded to the unit's precision before the sum, as any operation is.
+  friend Extended multiply_then_add(Extended a, Extended b, Extended c) { return a * b + c; }
+  Extended operator-() const { return Extended(-value_); }
+  friend bool operator==(Extended a, Extended b) { return a.value_ == b.value_; }
+  friend bool operator<(Extended a, Extended b) { return a.value_ < b.value_; }
+  friend Extended round_to_integer(Extended a);
+  friend std::uint64_t to_uint64(Extended a);
+  friend double store_double(Extended a);
+
+  static void reset_unit() { reset_x87(kControlWord); }
+
+ private:
+  constexpr explicit Extended(long double value) : value_(value) {}
+
+  long double value_ = 0;
+};
+
+inline Extended round_to_integer(Extended a) { return Extended(x87_round_to_integer(a.value_)); }
+
+inline std::uint64_t to_uint64(Extended a) { return static_cast<std::uint64_t>(a.value_); }
+
+inline double store_double(Extended a) { return x87_store_double(a.value_); }
+
+static_assert(ArithmeticUnit<Extended>);
+
+}  // namespace mixcalc::arithmetic
+
+#endif  // MIXCALC_ARITHMETIC_EXTENDED_X87_H_
