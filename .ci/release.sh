@@ -4,7 +4,8 @@
 # packages; and each artifact unpacked or installed and run on a dialogue and on faults: the
 # x86-64 programs natively, the aarch64 ones under qemu-aarch64 (the arm64 package installed
 # beside its arm64 libraries), the .exe files under Wine, the .wasm under node's WASI, the page's
-# program under node and the page itself in headless Chromium and Firefox.
+# program under node and the page itself in headless Chromium and Firefox. Before it, the manual
+# page is linted and the release suite's direct build installed and run.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source .ci/lib.sh
@@ -21,7 +22,7 @@ done_with() {
 dpkg --add-architecture i386
 dpkg --add-architecture arm64
 apt-get update -q >/dev/null
-apt_install cmake ninja-build g++ git file dpkg-dev zip unzip lintian man-db \
+apt_install cmake ninja-build g++ git file dpkg-dev zip unzip lintian man-db mandoc gzip \
   g++-aarch64-linux-gnu qemu-user-static libc6:arm64 libstdc++6:arm64 \
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine32:i386 \
   clang-14 lld-14 wasi-libc libclang-rt-14-dev-wasm32 libc++-14-dev-wasm32 \
@@ -37,6 +38,18 @@ WINESERVER=/usr/lib/wine/wineserver
 enable_wine32 "$WINE32"
 done_with "packages and emulators"
 
+echo "manual page:"
+mandoc -Tlint -Wstyle doc/mixcalc.1
+echo "  mandoc -Tlint: clean"
+for locale in C.UTF-8 C; do
+  warnings=$(LC_ALL=$locale MANWIDTH=80 man --warnings -l doc/mixcalc.1 2>&1 >/dev/null)
+  if [[ -n $warnings ]]; then
+    printf '%s\n' "$warnings"
+    exit 1
+  fi
+  echo "  man --warnings (LC_ALL=$locale): clean"
+done
+
 version=$(sed -n 's/^project(mixcalc VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 [[ -n $version ]]
 scratch=$(mktemp -d)
@@ -46,6 +59,16 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
+
+# The direct build, the release suite's: static, installed with its manual page.
+cmake --build --preset release --target mixcalc mixcalc_manual
+file -L build/mixcalc | grep -q 'statically linked'
+cmake --install build --prefix "$scratch/prefix" >/dev/null
+man -l "$scratch/prefix/share/man/man1/mixcalc.1.gz" 2>/dev/null | grep -q '^NAME'
+[[ "$(printf '2 20\n3 70\n\n' | "$scratch/prefix/bin/mixcalc" | tail -c 19 | tr -d '\r\n')" == \
+  'v= 5.00; t= 50.00' ]]
+echo "direct build: static, installs with its manual page and answers"
+done_with "manual page and direct build"
 
 # The release set twice, from clean copies at different paths, with one time stamp. (Building
 # the second set while the first is checked saves nothing: both want the two cores.)

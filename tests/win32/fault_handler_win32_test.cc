@@ -103,18 +103,18 @@ volatile long double x87_one = 1.0L;
 volatile long double x87_huge = 1e4000L;
 
 void x87_divide_by_zero() {
-  reset_x87(kControlWord);
-  (void)x87_store_double(x87_one / x87_zero);
+  arithmetic::reset_x87(arithmetic::kControlWord);
+  (void)arithmetic::x87_store_double(x87_one / x87_zero);
 }
 
 void x87_zero_by_zero() {
-  reset_x87(kControlWord);
-  (void)x87_store_double(x87_zero / x87_zero);
+  arithmetic::reset_x87(arithmetic::kControlWord);
+  (void)arithmetic::x87_store_double(x87_zero / x87_zero);
 }
 
 void x87_store_overflow() {
-  reset_x87(kControlWord);
-  (void)x87_store_double(x87_huge);
+  arithmetic::reset_x87(arithmetic::kControlWord);
+  (void)arithmetic::x87_store_double(x87_huge);
 }
 
 using Trigger = void (*)();
