@@ -3,8 +3,9 @@
 # time stamp, byte for byte the same both times; SHA256SUMS verified; lintian clean for both
 # packages; and each artifact unpacked or installed and run on a dialogue and on faults: the
 # x86-64 programs natively, the aarch64 ones under qemu-aarch64 (the arm64 package installed
-# beside its arm64 libraries), the .exe files under Wine, the .wasm under node's WASI. Before it,
-# the manual page is linted and the release suite's direct build installed and run.
+# beside its arm64 libraries), the .exe files under Wine, the .wasm under node's WASI, the page's
+# program under node and the page itself in headless Chromium and Firefox. Before it, the manual
+# page is linted and the release suite's direct build installed and run.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source .ci/lib.sh
@@ -25,7 +26,10 @@ apt_install cmake ninja-build g++ git file dpkg-dev zip unzip lintian man-db man
   g++-aarch64-linux-gnu qemu-user-static libc6:arm64 libstdc++6:arm64 \
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine32:i386 \
   clang-14 lld-14 wasi-libc libclang-rt-14-dev-wasm32 libc++-14-dev-wasm32 \
-  libc++abi-14-dev-wasm32 nodejs >/dev/null
+  libc++abi-14-dev-wasm32 binaryen chromium firefox-esr >/dev/null
+# node and npm from Debian where the machine has none; a node that came with npm stays.
+command -v node >/dev/null || apt_install nodejs >/dev/null
+command -v npm >/dev/null || apt_install npm >/dev/null
 
 register_aarch64
 WINE64=/usr/lib/wine/wine64
@@ -79,8 +83,8 @@ done
 dist=$scratch/first/dist
 tail -n 8 "$scratch/first.log"
 expected_files="SHA256SUMS mixcalc-$version-aarch64-linux.tar.gz mixcalc-$version-wasi.wasm \
-mixcalc-$version-win32.zip \
-mixcalc-$version-win64.zip mixcalc-$version-x86_64-linux.tar.gz mixcalc_${version}_amd64.deb \
+mixcalc-$version-web.zip mixcalc-$version-win32.zip mixcalc-$version-win64.zip \
+mixcalc-$version-x86_64-linux.tar.gz mixcalc_${version}_amd64.deb \
 mixcalc_${version}_arm64.deb"
 [[ "$(cd "$dist" && LC_ALL=C ls | xargs)" == "$(echo $expected_files)" ]]
 for file in $expected_files; do cmp "$dist/$file" "$scratch/second/tree/dist/$file"; done
@@ -172,6 +176,21 @@ for package in amd64:x86-64 arm64:"ARM aarch64"; do
   dpkg -r mixcalc >/dev/null
 done
 done_with "archives and packages checked"
+
+# The page: one folder of its files; its program run under node's WASI on the dialogue and on
+# faults, and the folder served and driven in headless Chromium and Firefox.
+name=mixcalc-$version-web
+[[ "$(unzip -Z1 "$dist/$name.zip" | xargs)" == "$name/ $name/LICENSE $name/README.md \
+$name/index.html $name/main.js $name/mixcalc.wasm $name/style.css $name/terminal.js $name/wasi.js" ]]
+unzip -q "$dist/$name.zip" -d "$scratch"
+cmp "$scratch/$name/LICENSE" LICENSE
+check_program "$name.zip" mixcalc yes tools/run_wasi.mjs "$scratch/$name/mixcalc.wasm"
+[[ -d tests/web/node_modules ]] || npm ci --prefix tests/web --no-audit --no-fund >/dev/null
+for browser in chromium firefox; do
+  node tests/web/browser_test.mjs "$browser" "$scratch/$name" "$scratch/screenshots" |
+    grep -v '^  screenshot: ' | sed 's/^/    /'
+done
+done_with "page checked"
 
 # The zips under Wine, in the prefix that .ci/windows.sh makes (made here if it is not there yet):
 # headless, no Mono or Gecko installers, no crash debugger; one server, warmed up once per loader.

@@ -8,6 +8,9 @@
 #       the stripped .exe with its version resource and manifest, README.txt and LICENSE.txt;
 #   mixcalc-VERSION-wasi.wasm
 #       the WebAssembly program for any WASI (preview 1) runtime, as it is;
+#   mixcalc-VERSION-web.zip
+#       the page that runs the program in a browser (the program made asynchronous by wasm-opt),
+#       README.md and LICENSE, one folder to put on any static web server;
 #   SHA256SUMS over them.
 # VERSION is the project's (CMakeLists.txt); the run stops if a program, a package or the .exe's
 # version resource says another. Two runs from clean trees with the same SOURCE_DATE_EPOCH give
@@ -23,7 +26,7 @@ fail() {
 for tool in cmake:cmake ninja:ninja-build g++:g++ aarch64-linux-gnu-g++:g++-aarch64-linux-gnu \
   x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix \
   i686-w64-mingw32-g++-posix:g++-mingw-w64-i686-posix dpkg-shlibdeps:dpkg-dev file:file \
-  zip:zip clang++-14:clang-14 wasm-ld-14:lld-14; do
+  zip:zip clang++-14:clang-14 wasm-ld-14:lld-14 wasm-opt:binaryen; do
   command -v "${tool%%:*}" >/dev/null || fail "${tool%%:*} is missing (Debian: package ${tool#*:})"
 done
 
@@ -68,11 +71,11 @@ install_program() {
   echo "$program"
 }
 
-# pack_folder FOLDER PROGRAM: sets the folder's modes and times to the release's own.
+# pack_folder FOLDER [PROGRAM]: sets the folder's modes and times to the release's own.
 pack_folder() {
   find "$1" -type d -exec chmod 755 {} +
   find "$1" -type f -exec chmod 644 {} +
-  chmod 755 "$1/$2"
+  [[ -z ${2:-} ]] || chmod 755 "$1/$2"
   find "$1" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 }
 
@@ -121,6 +124,16 @@ done
 has_version build-release-wasi/mixcalc.wasm
 cp build-release-wasi/mixcalc.wasm "dist/mixcalc-$version-wasi.wasm"
 touch -d "@$SOURCE_DATE_EPOCH" "dist/mixcalc-$version-wasi.wasm"
+
+# The page: its files as the build gathered them; nothing in it is run by the system.
+name=mixcalc-$version-web
+cp -R build-release-wasi/web/page "$stage/$name"
+has_version "$stage/$name/mixcalc.wasm"
+cp README.md LICENSE "$stage/$name/"
+pack_folder "$stage/$name"
+files=("$name/")
+while IFS= read -r file; do files+=("$name/$file"); done < <(cd "$stage/$name" && ls)
+(cd "$stage" && zip -X -9 -q "$OLDPWD/dist/$name.zip" "${files[@]}")
 
 (cd dist && sha256sum -- *.tar.gz *.deb *.zip *.wasm >SHA256SUMS)
 echo "make_release: version $version, SOURCE_DATE_EPOCH $SOURCE_DATE_EPOCH, in dist/:"

@@ -1,0 +1,228 @@
+// The calculator's page in a real browser, headless: served from WEB_DIR on 127.0.0.1 by a server
+// that this script starts and stops, driven key by key as a user would, and read back exactly.
+//   node browser_test.mjs chromium|firefox WEB_DIR SCREENSHOT_DIR
+// Exits 0 when every case passes, 1 on a failure, 77 (a skip) when the browser or puppeteer-core
+// is missing, or when the build says that it could not make the page (MIXCALC_NO_PAGE, the
+// reason). MIXCALC_CHROMIUM and MIXCALC_FIREFOX name other browsers than Debian's.
+import { createServer } from 'node:http';
+import { existsSync, mkdirSync, readFileSync, statSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+
+const kSkip = 77;
+const kBrowsers = {
+  // CI runs as root, where Chromium's sandbox cannot start.
+  chromium: { variable: 'MIXCALC_CHROMIUM', program: '/usr/bin/chromium', args: ['--no-sandbox'] },
+  firefox: { variable: 'MIXCALC_FIREFOX', program: '/usr/bin/firefox-esr', browser: 'firefox' },
+};
+const [browserName, webDir, screenshotDir] = process.argv.slice(2);
+const kind = kBrowsers[browserName];
+if (!kind || !webDir || !screenshotDir) {
+  console.error('usage: node browser_test.mjs chromium|firefox WEB_DIR SCREENSHOT_DIR');
+  process.exit(2);
+}
+
+if (process.env.MIXCALC_NO_PAGE) {
+  console.log(`SKIP: the page was not built: ${process.env.MIXCALC_NO_PAGE}`);
+  process.exit(kSkip);
+}
+const executable = process.env[kind.variable] || kind.program;
+if (!existsSync(executable)) {
+  const debian = path.basename(kind.program);
+  console.log(`SKIP: no ${browserName} at ${executable} (Debian: package ${debian})`);
+  process.exit(kSkip);
+}
+let puppeteer;
+try {
+  puppeteer = createRequire(import.meta.url)('puppeteer-core');
+} catch {
+  console.log('SKIP: puppeteer-core is not installed (npm ci in tests/web)');
+  process.exit(kSkip);
+}
+
+const kFirstPrompt = 'Введите объем и температуру 1й жидкости: ';
+const kSecondPrompt = 'Введите объем и температуру 2й жидкости: ';
+// A report as the page shows it (CR dropped), its address masked.
+const report = (name, message) =>
+  `Exception ${name} in module mixcalc at XXXXXXXX.\n${message}.\n\n`;
+const maskAddress = (text) => text.replace(/ at [0-9A-F]{8}\.\n/g, ' at XXXXXXXX.\n');
+// A guard against a page that hangs, never a measure: every step takes milliseconds.
+const kPatience = 30000;
+
+const kTypes = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm',
+};
+
+// A plain static server: the folder's files, no other headers.
+function serve(folder) {
+  const root = path.resolve(folder);
+  const server = createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    const file = path.join(root, name.endsWith('/') ? `${name}index.html` : name);
+    if (!file.startsWith(root + path.sep) || !existsSync(file) || !statSync(file).isFile()) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, {
+      'Content-Type': kTypes[path.extname(file)] ?? 'application/octet-stream',
+    });
+    response.end(readFileSync(file));
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// The console's text and state, as the page shows them.
+async function screen(page) {
+  return page.evaluate(() => ({
+    output: document.getElementById('output').textContent,
+    stderr: [...document.querySelectorAll('#output .stderr')].map((e) => e.textContent).join(''),
+    reading: document.getElementById('console').dataset.reading,
+    state: document.getElementById('status').dataset.state,
+    exitCode: document.getElementById('status').dataset.exitCode,
+    status: document.getElementById('status').textContent,
+  }));
+}
+
+// Waits until the console shows exactly `output` (addresses masked) with the program waiting for
+// a line (state 'reading') or ended with `exitCode`; throws with what it shows otherwise.
+async function expectScreen(page, output, { exitCode } = {}) {
+  const want = exitCode === undefined ? { reading: 'yes', state: 'running' }
+    : { state: 'ended', exitCode: String(exitCode) };
+  try {
+    await page.waitForFunction((output, want) => {
+      const shown = document.getElementById('output').textContent
+        .replace(/ at [0-9A-F]{8}\.\n/g, ' at XXXXXXXX.\n');
+      const status = document.getElementById('status').dataset;
+      const reading = document.getElementById('console').dataset.reading;
+      return shown === output && status.state === want.state &&
+        (want.reading === undefined || reading === want.reading) &&
+        (want.exitCode === undefined || status.exitCode === want.exitCode);
+    }, { timeout: kPatience }, output, want);
+  } catch (error) {
+    const shown = await screen(page);
+    throw new Error(`expected ${JSON.stringify({ output, ...want })}\n` +
+      `shown    ${JSON.stringify({ ...shown, output: maskAddress(shown.output) })}`);
+  }
+}
+
+async function typeLine(page, text) {
+  await page.keyboard.type(text);
+  await page.keyboard.press('Enter');
+}
+
+const cases = [
+  {
+    name: 'dialogue',
+    async run(page) {
+      // Each prompt is on the screen, and the program waiting, before its line is typed.
+      await expectScreen(page, kFirstPrompt);
+      await typeLine(page, '2 20');
+      await expectScreen(page, `${kFirstPrompt}2 20\n${kSecondPrompt}`);
+      await typeLine(page, '3 70');
+      const answered = `${kFirstPrompt}2 20\n${kSecondPrompt}3 70\nv= 5.00; t= 50.00\n`;
+      await expectScreen(page, answered);  // the final wait for Enter
+      await page.keyboard.press('Enter');
+      await expectScreen(page, `${answered}\n`, { exitCode: 0 });
+      const { stderr } = await screen(page);
+      if (stderr !== '') throw new Error(`standard error: ${JSON.stringify(stderr)}`);
+    },
+  },
+  {
+    name: 'bad_figure',
+    async run(page) {
+      await expectScreen(page, kFirstPrompt);
+      await typeLine(page, '2 x');
+      const shown = report('EInOutError', 'Invalid numeric input');
+      await expectScreen(page, `${kFirstPrompt}2 x\n${shown}`, { exitCode: 1 });
+      const { stderr } = await screen(page);
+      if (maskAddress(stderr) !== shown) {
+        throw new Error(`the report is not on standard error: ${JSON.stringify(stderr)}`);
+      }
+    },
+  },
+  {
+    name: 'end_of_input',
+    async run(page) {
+      // Ctrl+D on an empty line: the read finds the end of the input, as an empty file gives it.
+      await expectScreen(page, kFirstPrompt);
+      await page.keyboard.down('Control');
+      await page.keyboard.press('d');
+      await page.keyboard.up('Control');
+      await expectScreen(page, kFirstPrompt + kSecondPrompt +
+        report('EInvalidOp', 'Invalid floating point operation'), { exitCode: 1 });
+    },
+  },
+  {
+    name: 'zero_divide_then_run_again',
+    async run(page) {
+      // Both lines typed ahead, before the program reads the first: a terminal keeps them.
+      await expectScreen(page, kFirstPrompt);
+      await typeLine(page, '1 20');
+      await typeLine(page, '-1 70');
+      const ended = `${kFirstPrompt}1 20\n${kSecondPrompt}-1 70\n` +
+        report('EZeroDivide', 'Floating point division by zero');
+      await expectScreen(page, ended, { exitCode: 1 });
+      // The same page runs the program afresh.
+      await page.click('#again');
+      await expectScreen(page, kFirstPrompt);
+      await typeLine(page, '2 20');
+      await typeLine(page, '3 70');
+      await page.keyboard.press('Enter');
+      await expectScreen(page,
+        `${kFirstPrompt}2 20\n${kSecondPrompt}3 70\nv= 5.00; t= 50.00\n\n`, { exitCode: 0 });
+    },
+  },
+];
+
+const server = await serve(webDir);
+const origin = `http://127.0.0.1:${server.address().port}`;
+mkdirSync(screenshotDir, { recursive: true });
+const browser = await puppeteer.launch({
+  browser: kind.browser,
+  executablePath: executable,
+  headless: true,
+  args: kind.args,
+});
+let failures = 0;
+try {
+  console.log(`${await browser.version()}, page at ${origin}/`);
+  for (const testCase of cases) {
+    const page = await browser.newPage();
+    const requests = [];
+    const problems = [];
+    page.on('request', (request) => requests.push(request.url()));
+    page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+    page.on('console', (message) => {
+      if (message.type() === 'error') problems.push(`console: ${message.text()}`);
+    });
+    try {
+      await page.goto(`${origin}/`);
+      await testCase.run(page);
+      const isolated = await page.evaluate(() => self.crossOriginIsolated);
+      if (isolated) problems.push('the page ran cross-origin isolated');
+      // The page's empty icon is a data: URL, which leaves the browser for nowhere.
+      const foreign =
+        requests.filter((url) => !url.startsWith(`${origin}/`) && !url.startsWith('data:'));
+      if (foreign.length > 0) problems.push(`requests beyond the page's own files: ${foreign}`);
+      if (problems.length > 0) throw new Error(problems.join('\n'));
+      const own = requests.filter((url) => url.startsWith(`${origin}/`)).length;
+      console.log(`PASS ${testCase.name} (${own} requests, all to the page's own files)`);
+    } catch (error) {
+      failures++;
+      console.log(`FAIL ${testCase.name}\n${error.message}`);
+    } finally {
+      const shot = path.resolve(screenshotDir, `${browserName}-${testCase.name}.png`);
+      await page.screenshot({ path: shot, fullPage: true });
+      console.log(`  screenshot: ${shot}`);
+      await page.close();
+    }
+  }
+} finally {
+  await browser.close();
+  server.close();
+}
+console.log(failures === 0 ? 'all cases passed' : `${failures} of ${cases.length} cases failed`);
+process.exit(failures === 0 ? 0 : 1);

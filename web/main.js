@@ -1,0 +1,55 @@
+// Starts the program in the page's console and says how its run ended.
+import { Terminal } from './terminal.js';
+import { WasiProgram } from './wasi.js';
+
+const output = document.getElementById('output');
+const input = document.getElementById('line');
+const status = document.getElementById('status');
+const again = document.getElementById('again');
+const terminal = new Terminal(output, input);
+
+document.getElementById('console').addEventListener('click', () => {
+  if (!input.disabled) input.focus();
+});
+
+function say(state, text) {
+  status.dataset.state = state;
+  status.textContent = text;
+}
+
+async function run(module) {
+  terminal.clear();
+  again.hidden = true;
+  delete status.dataset.exitCode;
+  say('running', 'The program is running.');
+  terminal.enable(true);
+  try {
+    const program = new WasiProgram(module, { args: ['mixcalc'], env: {}, terminal });
+    const code = await program.run();
+    status.dataset.exitCode = code;
+    say('ended', `The program ended with exit code ${code}.`);
+  } catch (error) {
+    // A trap (an out-of-bounds access, the stack exhausted) ends the instance at once.
+    say('error', `The WebAssembly engine stopped the program: ${error}`);
+  }
+  terminal.enable(false);
+  again.hidden = false;
+  again.focus();
+}
+
+async function main() {
+  let module;
+  try {
+    const response = await fetch('mixcalc.wasm');
+    if (!response.ok) throw new Error(`mixcalc.wasm: ${response.status} ${response.statusText}`);
+    // From the bytes, not the stream: that needs no application/wasm type from the server.
+    module = await WebAssembly.compile(await response.arrayBuffer());
+  } catch (error) {
+    say('error', `The program could not be loaded: ${error}`);
+    return;
+  }
+  again.addEventListener('click', () => run(module));
+  run(module);
+}
+
+main();

@@ -1,0 +1,83 @@
+// A console on a page, as a UTF-8 terminal in line mode shows it: what the program writes, and a
+// line where the user types; Enter echoes the line and hands it to the program's next read, LF
+// at its end. Lines typed before the program reads wait in order. The program itself turns its
+// code-page 1251 texts into UTF-8 for a terminal, as it does on Linux.
+
+export class Terminal {
+  // output: the element that shows the dialogue; input: the text field where lines are typed.
+  constructor(output, input) {
+    this.output = output;
+    this.input = input;
+    this.lines = [];  // typed, not yet read
+    this.reader = null;  // resolves the program's waiting read
+    this.clear();
+    input.addEventListener('keydown', (event) => this.onKey(event));
+  }
+
+  clear() {
+    this.decoders = { stdout: new TextDecoder(), stderr: new TextDecoder() };
+    this.output.textContent = '';
+    this.lines = [];
+    this.reader = null;
+  }
+
+  // The program writes CR LF; a line break is shown for LF alone, so CR is dropped. A character
+  // split between two writes is decoded once its last byte comes.
+  write(bytes, stream) {
+    this.show(this.decoders[stream].decode(bytes, { stream: true }).replace(/\r/g, ''), stream);
+  }
+
+  // Text in the dialogue: the stream's own output or the echo of a typed line.
+  show(text, stream) {
+    const last = this.output.lastChild;
+    if (last && last.dataset.stream === stream) {
+      last.textContent += text;
+    } else {
+      const span = document.createElement('span');
+      span.dataset.stream = stream;
+      span.className = stream;
+      span.textContent = text;
+      this.output.append(span);
+    }
+    this.input.scrollIntoView({ block: 'nearest' });
+  }
+
+  // The next typed line with its LF, or an empty array for the end of the input (Ctrl+D on an
+  // empty line).
+  readLine() {
+    if (this.lines.length > 0) return Promise.resolve(this.lines.shift());
+    this.input.closest('[data-reading]')?.setAttribute('data-reading', 'yes');
+    return new Promise((resolve) => {
+      this.reader = resolve;
+    });
+  }
+
+  // Makes the field take keys or not (while no program runs).
+  enable(on) {
+    this.input.disabled = !on;
+    if (on) this.input.focus();
+  }
+
+  onKey(event) {
+    let line;
+    if (event.key === 'Enter') {
+      line = this.input.value;
+      this.show(`${line}\n`, 'echo');
+      line = new TextEncoder().encode(`${line}\n`);
+    } else if (event.key === 'd' && event.ctrlKey && this.input.value === '') {
+      line = new Uint8Array(0);
+    } else {
+      return;
+    }
+    event.preventDefault();
+    this.input.value = '';
+    if (this.reader) {
+      const resolve = this.reader;
+      this.reader = null;
+      this.input.closest('[data-reading]')?.setAttribute('data-reading', 'no');
+      resolve(line);
+    } else {
+      this.lines.push(line);
+    }
+  }
+}
