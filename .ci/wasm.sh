@@ -23,7 +23,18 @@ cmake --build --preset release --target mixcalc mixcalc_e2e_test differential_ru
 MIXCALC_E2E_LAUNCHER="$PWD/tools/run_wasi.mjs" MIXCALC_E2E_PROGRAM="$PWD/build-wasi/mixcalc.wasm" \
   run_tests release -L '^tables$'
 
+# Each input starts node once (about 0.14 s of a core): the 1000 dialogues run as two lanes of 500
+# from two seeds, one of them with the corpora, on both cores at once.
 corpora=()
 for folder in fuzz/corpus/*/; do corpora+=(--corpus "$folder"); done
-build/tests/differential_run build/mixcalc build-wasi/mixcalc.wasm \
-  --launcher "$PWD/tools/run_wasi.mjs" --seed 23 --dialogues 1000 "${corpora[@]}"
+differential() {
+  build/tests/differential_run build/mixcalc build-wasi/mixcalc.wasm \
+    --launcher "$PWD/tools/run_wasi.mjs" "$@"
+}
+differential --seed 24 --dialogues 500 >build-wasi/differential-24.out 2>&1 &
+second_lane=$!
+status=0
+differential --seed 23 --dialogues 500 "${corpora[@]}" || status=1
+wait "$second_lane" || status=1
+cat build-wasi/differential-24.out
+exit "$status"
