@@ -8,9 +8,10 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source .ci/lib.sh
 
 seconds=${MIXCALC_FUZZ_SECONDS:-60}
-# The unit against the x87 takes longer: about 10^7 operand pairs (50,000 a second measured on a
-# busy machine under the sanitizers).
-soft_float_seconds=${MIXCALC_FUZZ_SOFT_FLOAT_SECONDS:-200}
+# The unit against the x87 takes longer, as long as the other three together, so that the two
+# lanes below end together: about 9 million operand pairs (50,000 a second measured on a busy
+# machine under the sanitizers).
+soft_float_seconds=${MIXCALC_FUZZ_SOFT_FLOAT_SECONDS:-$((3 * seconds))}
 
 configure_and_build fuzz
 
