@@ -51,3 +51,17 @@ enable_wine32() {
     echo "i386 programs run under qemu-i386 (QEMU_RESERVED_VA=$QEMU_RESERVED_VA)"
   fi
 }
+
+# done_with PART: says how long the part took, since the script began or the last part ended.
+part_started=$SECONDS
+done_with() {
+  echo "$1 ($((SECONDS - part_started)) s)"
+  part_started=$SECONDS
+}
+
+# install_node: node and npm from Debian where the machine has none; a node that came with npm
+# stays.
+install_node() {
+  command -v node >/dev/null || apt_install nodejs >/dev/null
+  command -v npm >/dev/null || apt_install npm >/dev/null
+}

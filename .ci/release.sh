@@ -10,13 +10,6 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source .ci/lib.sh
 
-started=$SECONDS
-# done_with PART: says how long the part took.
-done_with() {
-  echo "$1 ($((SECONDS - started)) s)"
-  started=$SECONDS
-}
-
 # Wine's 32-bit loader is an i386 program; the arm64 package's Depends come from the arm64
 # libraries, which also run its program.
 dpkg --add-architecture i386
@@ -27,9 +20,7 @@ apt_install cmake ninja-build g++ git file dpkg-dev zip unzip lintian man-db man
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine32:i386 \
   clang-14 lld-14 wasi-libc libclang-rt-14-dev-wasm32 libc++-14-dev-wasm32 \
   libc++abi-14-dev-wasm32 binaryen chromium firefox-esr >/dev/null
-# node and npm from Debian where the machine has none; a node that came with npm stays.
-command -v node >/dev/null || apt_install nodejs >/dev/null
-command -v npm >/dev/null || apt_install npm >/dev/null
+install_node
 
 register_aarch64
 WINE64=/usr/lib/wine/wine64

@@ -6,20 +6,11 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source .ci/lib.sh
 
-started=$SECONDS
-# done_with PART: says how long the part took.
-done_with() {
-  echo "$1 ($((SECONDS - started)) s)"
-  started=$SECONDS
-}
-
 apt-get update -q >/dev/null
 apt_install cmake ninja-build clang-14 lld-14 wasi-libc libclang-rt-14-dev-wasm32 \
   libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 googletest binaryen chromium firefox-esr \
   ca-certificates >/dev/null
-# node and npm from Debian where the machine has none; a node that came with npm stays.
-command -v node >/dev/null || apt_install nodejs >/dev/null
-command -v npm >/dev/null || apt_install npm >/dev/null
+install_node
 echo "node $(node --version), npm $(npm --version), $(chromium --version), $(firefox-esr --version)"
 done_with "packages"
 
