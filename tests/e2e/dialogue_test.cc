@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <locale.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -18,14 +19,24 @@ namespace {
 
 using namespace std::literals;
 
+// GoogleTest copies each row several times as it registers the table, in every test process: the
+// input is a view of text that lives as long as the table, so that the megabyte rows cost nothing
+// there.
 struct NormalRun {
   const char* name;
-  std::string input;
+  std::string_view input;
   std::string_view volume;  // the figures' texts in the answer line
   std::string_view temperature;
 };
 
+void PrintTo(const NormalRun& row, std::ostream* out) { *out << row.name; }
+
 const std::vector<NormalRun>& normal_runs() {
+  static const std::string k70Digits = std::string(63, '0') + "2000020\r\n3 70\r\n\r\n";
+  static const std::string k64Digits = std::string(63, '0') + "2 20\r\n3 70\r\n\r\n";
+  static const std::string k65Digits = std::string(64, '0') + "2\r\n3 70\r\n\r\n";
+  static const std::string kLongTail = "2 20 " + std::string(1 << 20, 'x') + "\r\n3 70\r\n\r\n";
+  static const std::string kLongBlanks = std::string(1 << 20, ' ') + "2 20\r\n3 70\r\n\r\n";
   static const std::vector<NormalRun> kRuns = {
       {"typical run", "2 20\r\n3 70\r\n\r\n", "5.00", "50.00"},
       {"figures on separate lines", "2\r\n20\r\n3\r\n70\r\n\r\n", "5.00", "50.00"},
@@ -63,19 +74,17 @@ const std::vector<NormalRun>& normal_runs() {
       {"NUL and control bytes are blanks",
        "\0 2\0\x1F"
        "20\r\n\x02 3\x0B"
-       "70\0\xFF\xFE\r\n\r\n"s,
+       "70\0\xFF\xFE\r\n\r\n"sv,
        "5.00", "50.00"},
-      {"binary bytes after the figures", "2 20 \xFF\x80\0\x7F\x1B[0m\r\n3 70\r\n\r\n"s, "5.00",
+      {"binary bytes after the figures", "2 20 \xFF\x80\0\x7F\x1B[0m\r\n3 70\r\n\r\n"sv, "5.00",
        "50.00"},
       // Only the first 64 digits form a figure: 0...02, then 000020 is the next one.
-      {"a 70-digit token", std::string(63, '0') + "2000020\r\n3 70\r\n\r\n", "5.00", "50.00"},
-      {"a 64-digit token", std::string(63, '0') + "2 20\r\n3 70\r\n\r\n", "5.00", "50.00"},
+      {"a 70-digit token", k70Digits, "5.00", "50.00"},
+      {"a 64-digit token", k64Digits, "5.00", "50.00"},
       // 64 zeros are the volume; the 65th digit, 2, is the temperature.
-      {"a 65-digit token", std::string(64, '0') + "2\r\n3 70\r\n\r\n", "3.00", "70.00"},
-      {"a very long line after the figures",
-       "2 20 " + std::string(1 << 20, 'x') + "\r\n3 70\r\n\r\n", "5.00", "50.00"},
-      {"a very long line of blanks before the figures",
-       std::string(1 << 20, ' ') + "2 20\r\n3 70\r\n\r\n", "5.00", "50.00"},
+      {"a 65-digit token", k65Digits, "3.00", "70.00"},
+      {"a very long line after the figures", kLongTail, "5.00", "50.00"},
+      {"a very long line of blanks before the figures", kLongBlanks, "5.00", "50.00"},
       {"a halfway figure rounds up", "1 0.125\r\n0 0\r\n\r\n", "1.00", "0.13"},
       {"rounding up carries into the integer part", "1 99.995\r\n0 0\r\n\r\n", "1.00", "100.00"},
       {"a negative figure that rounds to zero", "1 -0.004\r\n0 0\r\n\r\n", "1.00", "-0.00"},
@@ -100,8 +109,8 @@ TEST_P(NormalRunTest, WritesBothPromptsAndTheAnswer) {
       !program_under_test().every_plumbing) {
     GTEST_SKIP() << kPlumbingRanElsewhere;
   }
-  Outcome outcome =
-      run({.input = plumbing.input, .input_bytes = row.input, .output = plumbing.output});
+  Outcome outcome = run(
+      {.input = plumbing.input, .input_bytes = std::string(row.input), .output = plumbing.output});
   EXPECT_TRUE(exited_with(outcome, 0));
   EXPECT_TRUE(
       same_bytes(outcome.output, both_prompts() + answer_line(row.volume, row.temperature)));

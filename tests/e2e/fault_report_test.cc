@@ -2,6 +2,7 @@
 // code 1.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -33,6 +34,9 @@ struct FaultRun {
   std::string_view message_line;
   bool needs_end_of_input;  // the fault comes only once the input has ended
 };
+
+// Otherwise GoogleTest prints each row's bytes as it registers the table, in every test process.
+void PrintTo(const FaultRun& row, std::ostream* out) { *out << row.name; }
 
 const std::vector<FaultRun>& fault_runs() {
   static const std::vector<FaultRun> kRuns = {

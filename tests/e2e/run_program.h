@@ -21,6 +21,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,8 @@ struct Plumbing {
   Input input;
   Output output;
 };
+
+inline void PrintTo(const Plumbing& plumbing, std::ostream* out) { *out << plumbing.name; }
 
 struct Setup {
   Input input = Input::kFile;
