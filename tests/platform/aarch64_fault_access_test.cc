@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -121,7 +122,7 @@ class Records {
   }
   Records& end() { return add_header(0, 0); }
   Records& cut(std::size_t count) {
-    bytes_.resize(bytes_.size() - count);
+    bytes_.erase(bytes_.end() - static_cast<std::ptrdiff_t>(count), bytes_.end());
     return *this;
   }
   const std::uint8_t* data() const { return bytes_.data(); }
