@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The benchmarks, briefly: a run that measures and never gates on a figure, but fails when a
 # benchmark program fails (its cross-checks of results included) or cannot be built. The release
-# suite's build and the software unit's are reused.
+# configuration's folder and the software unit's are reused.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source .ci/lib.sh
 
-cmake --build --preset release --target mixcalc mixcalc_bench mixcalc_soft_bench mixcalc_noop
+release_targets mixcalc mixcalc_bench mixcalc_soft_bench mixcalc_noop
 "build/bench/mixcalc_bench" --benchmark_min_time=0.01 --benchmark_color=false
 bash bench/measure_run.sh --quick build
 

@@ -7,6 +7,14 @@ configure_and_build() {
   cmake --build --preset "$1"
 }
 
+# release_targets TARGET...: builds these targets of the release configuration, which no step
+# builds whole (its suite runs as README's test command in the fresh root); configured here when
+# the step runs alone.
+release_targets() {
+  [[ -f build/CMakeCache.txt ]] || cmake --preset release >/dev/null
+  cmake --build --preset release --target "$@"
+}
+
 # run_tests PRESET [CTEST ARGUMENTS]: the preset's tests, as many at a time as there are cores.
 run_tests() {
   ctest --preset "$1" --parallel "$(nproc)" "${@:2}"

@@ -5,7 +5,7 @@
 # x86-64 programs natively, the aarch64 ones under qemu-aarch64 (the arm64 package installed
 # beside its arm64 libraries), the .exe files under Wine, the .wasm under node's WASI, the page's
 # program under node and the page itself in headless Chromium and Firefox. Before it, the manual
-# page is linted and the release suite's direct build installed and run.
+# page is linted and the release configuration's direct build installed and run.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source .ci/lib.sh
@@ -51,8 +51,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The direct build, the release suite's: static, installed with its manual page.
-cmake --build --preset release --target mixcalc mixcalc_manual
+# The direct build, the release configuration's: static, installed with its manual page.
+release_targets mixcalc mixcalc_manual
 file -L build/mixcalc | grep -q 'statically linked'
 cmake --install build --prefix "$scratch/prefix" >/dev/null
 man -l "$scratch/prefix/share/man/man1/mixcalc.1.gz" 2>/dev/null | grep -q '^NAME'

@@ -11,8 +11,8 @@ source .ci/lib.sh
 configure_and_build soft-float
 run_tests soft-float
 
-# The x87 build is the release suite's.
-cmake --build --preset release --target mixcalc differential_run
+# The x87 build is the release configuration's.
+release_targets mixcalc differential_run
 
 corpora=()
 for folder in fuzz/corpus/*/; do corpora+=(--corpus "$folder"); done

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # WebAssembly under WASI: the program and the tests that need no exceptions and no child process,
 # cross-compiled with clang 14 and run under node's WASI (preset wasi). The end-to-end tables run
-# from the release suite's native harness against the .wasm, as they do against a Windows .exe,
+# from the release configuration's native harness against the .wasm, as they do against a Windows .exe,
 # and the differential run holds the .wasm to the x87 build byte for byte, report addresses
 # masked, on the fuzz corpora and 1000 generated dialogues.
 set -euo pipefail
@@ -16,10 +16,8 @@ node --version
 configure_and_build wasi
 run_tests wasi
 
-# The harness and the reference are the release suite's native build (configured again here, at
-# no cost when it is, so that the step also runs alone).
-cmake --preset release >/dev/null
-cmake --build --preset release --target mixcalc mixcalc_e2e_test differential_run
+# The harness and the reference are native, the release configuration's.
+release_targets mixcalc mixcalc_e2e_test differential_run
 MIXCALC_E2E_LAUNCHER="$PWD/tools/run_wasi.mjs" MIXCALC_E2E_PROGRAM="$PWD/build-wasi/mixcalc.wasm" \
   run_tests release -L '^tables$'
 

@@ -23,9 +23,9 @@ localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
 
 configure_and_build win64
 configure_and_build win32
-# The end-to-end harness is a Linux program, the release suite's; it runs each .exe through a Wine
-# loader.
-cmake --build --preset release --target mixcalc_e2e_test
+# The end-to-end harness is a Linux program, the release configuration's; it runs each .exe
+# through a Wine loader.
+release_targets mixcalc_e2e_test
 
 # One headless prefix for both loaders, made after wine32 is installed so that its 32-bit half is
 # filled too: no Mono or Gecko installers, no crash debugger, no display.
