@@ -15,4 +15,6 @@ cat "$binfmt/qemu-aarch64"
 
 configure_and_build aarch64
 file build-aarch64/mixcalc
+done_with "packages and build"
 run_tests aarch64
+done_with "tests"

@@ -17,15 +17,19 @@ WINE32=/usr/lib/wine/wine
 WINESERVER=/usr/lib/wine/wineserver
 
 enable_wine32 "$WINE32"
+done_with "packages"
 
 # The Russian locale gives the console ANSI 1251 and OEM 866.
 localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
 
 configure_and_build win64
+done_with "win64 build"
 configure_and_build win32
+done_with "win32 build"
 # The end-to-end harness is a Linux program, the release configuration's; it runs each .exe
 # through a Wine loader.
 release_targets mixcalc_e2e_test
+done_with "the end-to-end harness"
 
 # One headless prefix for both loaders, made after wine32 is installed so that its 32-bit half is
 # filled too: no Mono or Gecko installers, no crash debugger, no display.
@@ -42,6 +46,7 @@ mkdir -p build-wine
 trap '"$WINESERVER" -k || true' EXIT
 "$WINE64" cmd /c exit 0 >/dev/null 2>&1 </dev/null
 "$WINE32" cmd /c exit 0 >/dev/null 2>&1 </dev/null
+done_with "Wine's prefix and server"
 
 # Each build with its own loader. The probe tells whether the processor under it raises x87
 # exceptions (qemu's user-mode emulator does not); if not, MIXCALC_NO_X87_TRAPS=1 tells the tests,
@@ -63,8 +68,10 @@ for build in win64:"$WINE64" win32:"$WINE32"; do
   # An emulated test process that fails may then wait on Wine's server for good: a bound far
   # beyond a test program's usual time keeps such a failure from holding up the run.
   MIXCALC_NO_X87_TRAPS=$no_traps run_tests "$preset" --timeout 900
+  done_with "$preset: its test programs"
   # The tables that both systems share, and the Windows console, from the same expected texts.
   MIXCALC_NO_X87_TRAPS=$no_traps MIXCALC_E2E_ONE_PLUMBING=$one_plumbing \
     MIXCALC_E2E_LAUNCHER="$loader" MIXCALC_E2E_PROGRAM="$PWD/build-$preset/mixcalc.exe" \
     run_tests release -L '^tables$' --timeout 1200
+  done_with "$preset: the end-to-end tables"
 done
