@@ -22,6 +22,28 @@ done_with "packages"
 # The Russian locale gives the console ANSI 1251 and OEM 866.
 localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
 
+# One headless prefix for both loaders, made after wine32 is installed so that its 32-bit half is
+# filled too: no Mono or Gecko installers, no crash debugger, no display.
+export WINEPREFIX="$PWD/build-wine/prefix" WINEARCH=win64 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+unset DISPLAY WAYLAND_DISPLAY
+mkdir -p build-wine
+prepare_wine() {
+  "$WINE64" wineboot -i >/dev/null 2>&1 </dev/null
+  "$WINESERVER" -w
+  # One server for the whole test run, warmed up once per loader: Wine's background services
+  # start with the first program and would otherwise hold every test's output pipe open until
+  # the server exits.
+  "$WINESERVER" -p
+  "$WINE64" cmd /c exit 0 >/dev/null 2>&1 </dev/null
+  "$WINE32" cmd /c exit 0 >/dev/null 2>&1 </dev/null
+}
+# Making the prefix waits on Wine's services for half its time: it runs while the builds take the
+# cores.
+prepare_wine >build-wine/prepare.log 2>&1 &
+wine_preparer=$!
+trap 'kill "$wine_preparer" 2>/dev/null || true; "$WINESERVER" -k 2>/dev/null || true' EXIT
+
 configure_and_build win64
 done_with "win64 build"
 configure_and_build win32
@@ -30,23 +52,8 @@ done_with "win32 build"
 # through a Wine loader.
 release_targets mixcalc_e2e_test
 done_with "the end-to-end harness"
-
-# One headless prefix for both loaders, made after wine32 is installed so that its 32-bit half is
-# filled too: no Mono or Gecko installers, no crash debugger, no display.
-export WINEPREFIX="$PWD/build-wine/prefix" WINEARCH=win64 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
-unset DISPLAY WAYLAND_DISPLAY
-mkdir -p build-wine
-"$WINE64" wineboot -i >/dev/null 2>&1 </dev/null
-"$WINESERVER" -w
-# One server for the whole test run, warmed up once per loader: Wine's background services start
-# with the first program and would otherwise hold every test's output pipe open until the server
-# exits.
-"$WINESERVER" -p
-trap '"$WINESERVER" -k || true' EXIT
-"$WINE64" cmd /c exit 0 >/dev/null 2>&1 </dev/null
-"$WINE32" cmd /c exit 0 >/dev/null 2>&1 </dev/null
-done_with "Wine's prefix and server"
+wait "$wine_preparer" || { cat build-wine/prepare.log; exit 1; }
+done_with "Wine's prefix and server, after the builds"
 
 # Each build with its own loader. The probe tells whether the processor under it raises x87
 # exceptions (qemu's user-mode emulator does not); if not, MIXCALC_NO_X87_TRAPS=1 tells the tests,
