@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The software arithmetic unit on x86-64: the tests whose outcome depends on the unit (the
-# terminal and platform tests ran in the release suite and do not touch it), the end-to-end tables
+# terminal and platform tests run in the release suite and do not touch it), the end-to-end tables
 # against its program, then the differential run of the x87 build against it on the fuzz corpora
 # and a few thousand dialogues from a fixed seed, standard output, standard error (code addresses
 # masked) and exit codes compared byte for byte.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # WebAssembly under WASI: the program and the tests that need no exceptions and no child process,
 # cross-compiled with clang 14 and run under node's WASI (preset wasi). The end-to-end tables run
-# from the release configuration's native harness against the .wasm, as they do against a Windows .exe,
-# and the differential run holds the .wasm to the x87 build byte for byte, report addresses
+# from the release configuration's native harness against the .wasm, as they do against a Windows
+# .exe, and the differential run holds the .wasm to the x87 build byte for byte, report addresses
 # masked, on the fuzz corpora and 1000 generated dialogues.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
