@@ -20,6 +20,12 @@ run_tests() {
   ctest --preset "$1" --parallel "$(nproc)" "${@:2}"
 }
 
+# run_tables PROGRAM [CTEST ARGUMENTS]: the end-to-end tables, from the release configuration's
+# harness, against another build's program (started through MIXCALC_E2E_LAUNCHER, if set).
+run_tables() {
+  MIXCALC_E2E_PROGRAM=$1 run_tests release -L '^tables$' "${@:2}"
+}
+
 # apt_install PACKAGE...: installs without recommendations or questions.
 apt_install() {
   DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$@"

@@ -15,7 +15,7 @@ run_tests soft-float -L '^arithmetic$'
 # The tables' harness, like the x87 build, is the release configuration's: a native program that
 # only starts the one under test, compiled once for every unit and system it is run against.
 release_targets mixcalc mixcalc_e2e_test differential_run
-MIXCALC_E2E_PROGRAM="$PWD/build-soft/mixcalc" run_tests release -L '^tables$'
+run_tables "$PWD/build-soft/mixcalc"
 
 corpora=()
 for folder in fuzz/corpus/*/; do corpora+=(--corpus "$folder"); done

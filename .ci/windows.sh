@@ -78,7 +78,6 @@ for build in win64:"$WINE64" win32:"$WINE32"; do
   done_with "$preset: its test programs"
   # The tables that both systems share, and the Windows console, from the same expected texts.
   MIXCALC_NO_X87_TRAPS=$no_traps MIXCALC_E2E_ONE_PLUMBING=$one_plumbing \
-    MIXCALC_E2E_LAUNCHER="$loader" MIXCALC_E2E_PROGRAM="$PWD/build-$preset/mixcalc.exe" \
-    run_tests release -L '^tables$' --timeout 1200
+    MIXCALC_E2E_LAUNCHER="$loader" run_tables "$PWD/build-$preset/mixcalc.exe" --timeout 1200
   done_with "$preset: the end-to-end tables"
 done
