@@ -94,7 +94,7 @@ const std::vector<NormalRun>& normal_runs() {
   return kRuns;
 }
 
-constexpr Plumbing kPlumbings[] = {
+constexpr Plumbing kNormalPlumbings[] = {
     {"file to pipe", Input::kFile, Output::kPipe},
     {"pipe to pipe", Input::kPipe, Output::kPipe},
     {"file to file", Input::kFile, Output::kFile},
@@ -105,7 +105,7 @@ class NormalRunTest : public ::testing::TestWithParam<std::tuple<NormalRun, Plum
 
 TEST_P(NormalRunTest, WritesBothPromptsAndTheAnswer) {
   const auto& [row, plumbing] = GetParam();
-  if (std::string_view(plumbing.name) != kPlumbings[0].name &&
+  if (std::string_view(plumbing.name) != kNormalPlumbings[0].name &&
       !program_under_test().every_plumbing) {
     GTEST_SKIP() << kPlumbingRanElsewhere;
   }
@@ -119,7 +119,7 @@ TEST_P(NormalRunTest, WritesBothPromptsAndTheAnswer) {
 
 INSTANTIATE_TEST_SUITE_P(Dialogue, NormalRunTest,
                          ::testing::Combine(::testing::ValuesIn(normal_runs()),
-                                            ::testing::ValuesIn(kPlumbings)),
+                                            ::testing::ValuesIn(kNormalPlumbings)),
                          testing::PairName());
 
 bool have_locale(const char* name) {

@@ -24,6 +24,9 @@ inline constexpr std::string_view kTerminalSecondPrompt =
     "Введите объем и температуру 2й жидкости: ";
 static_assert(kTerminalFirstPrompt.size() == 74 && kTerminalSecondPrompt.size() == 74);
 
+// The input of the typical dialogue, whose answer is answer_line("5.00", "50.00").
+inline constexpr char kTypicalRun[] = "2 20\r\n3 70\r\n\r\n";
+
 // Both prompts, as a file or pipe holds them once the second one has been written.
 std::string both_prompts();
 

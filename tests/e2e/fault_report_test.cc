@@ -97,7 +97,7 @@ std::string written_text(Written written) {
 
 // From a file and from a pipe, into a pipe and into a file: the file case also shows that the
 // report flushes what was pending and nothing more.
-constexpr Plumbing kPlumbings[] = {
+constexpr Plumbing kFaultPlumbings[] = {
     {"file to pipe", Input::kFile, Output::kPipe},
     {"file to file", Input::kFile, Output::kFile},
     {"pipe to pipe", Input::kPipe, Output::kPipe},
@@ -108,7 +108,7 @@ class FaultRunTest : public ::testing::TestWithParam<std::tuple<FaultRun, Plumbi
 TEST_P(FaultRunTest, WritesTheReportAndExitsWithOne) {
   const auto& [row, plumbing] = GetParam();
   if (!can_show(row.error_class)) GTEST_SKIP() << kNoX87Exceptions;
-  if (std::string_view(plumbing.name) != kPlumbings[0].name &&
+  if (std::string_view(plumbing.name) != kFaultPlumbings[0].name &&
       !program_under_test().every_plumbing) {
     GTEST_SKIP() << kPlumbingRanElsewhere;
   }
@@ -121,7 +121,7 @@ TEST_P(FaultRunTest, WritesTheReportAndExitsWithOne) {
 
 INSTANTIATE_TEST_SUITE_P(BadFiguresAndArithmeticFaults, FaultRunTest,
                          ::testing::Combine(::testing::ValuesIn(fault_runs()),
-                                            ::testing::ValuesIn(kPlumbings)),
+                                            ::testing::ValuesIn(kFaultPlumbings)),
                          testing::PairName());
 
 // The same faults with the input pipe left open: each is reported as soon as the statement that

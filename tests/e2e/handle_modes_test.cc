@@ -19,8 +19,6 @@
 namespace mixcalc::e2e {
 namespace {
 
-constexpr char kRun[] = "2 20\r\n3 70\r\n\r\n";
-
 // The descriptors of one row: what the program gets, and the test's own ends.
 struct Stage {
   GivenHandles given;
@@ -117,7 +115,7 @@ void non_blocking_terminal(Stage& stage) {
 }
 
 void full_non_blocking_output(Stage& stage) {
-  if (!stage.make_sinks() || !stage.make_complete_input(kRun)) return;
+  if (!stage.make_sinks() || !stage.make_complete_input(kTypicalRun)) return;
   set_nonblocking(stage.given.output);
   stage.filled_output = fill(stage.given.output);
 }
@@ -185,7 +183,7 @@ TEST_P(HandleModeTest, WaitsForTheHandleAndLosesNoByte) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, HandleModeTest,
     ::testing::Values(
-        WaitingRun{"non_blocking_input_pipe_fed_later", non_blocking_input_pipe, kRun, 0,
+        WaitingRun{"non_blocking_input_pipe_fed_later", non_blocking_input_pipe, kTypicalRun, 0,
                    both_prompts() + answer_line("5.00", "50.00"), ""},
         WaitingRun{"non_blocking_terminal", non_blocking_terminal, "2 20\n3 70\n\n", 0,
                    std::string(kTerminalFirstPrompt) + std::string(kTerminalSecondPrompt) +

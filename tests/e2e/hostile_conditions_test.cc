@@ -16,7 +16,6 @@
 namespace mixcalc::e2e {
 namespace {
 
-constexpr char kRun[] = "2 20\r\n3 70\r\n\r\n";
 constexpr std::string_view kFileTooLarge = "I/O error 223.";  // EFBIG, ERROR_FILE_TOO_LARGE
 constexpr std::string_view kInvalidNumericInput = "Invalid numeric input.";
 const std::vector<int> kFaultSignals = {SIGFPE, SIGSEGV, SIGBUS, SIGILL};
@@ -41,8 +40,8 @@ struct SizeLimitRun {
 };
 
 const SizeLimitRun kSizeLimitRuns[] = {
-    {"no room at all", kRun, 0, 0},
-    {"room for part of the output", kRun, 100, 100},
+    {"no room at all", kTypicalRun, 0, 0},
+    {"room for part of the output", kTypicalRun, 100, 100},
     // The flush before the report of the bad figure fails, and the report is about that flush.
     {"a bad figure, then a failing flush", "1,5 20\r\n", 0, 0},
 };

@@ -27,17 +27,17 @@ struct ScaleCase {
   ExtendedBits expected;
 };
 
-constexpr ExtendedBits kOne{0x8000000000000000, 0x3FFF};
+constexpr ExtendedBits kOneBits{0x8000000000000000, 0x3FFF};
 
 const ScaleCase kScaleCases[] = {
     {"ScaleZeroLeavesTheValue", {0xC000000000000000, 0x3FFF}, 0, {0xC000000000000000, 0x3FFF}},
-    {"TenTo27TheLastExactPower", kOne, 27, {0xCECB8F27F4200F3A, 0x4058}},
-    {"TenTo31TheLastOfTheFirstTable", kOne, 31, {0xFC6F7C4045812296, 0x4065}},
-    {"TenTo32TheSecondTableAlone", kOne, 32, {0x9DC5ADA82B70B59E, 0x4069}},
-    {"TenTo545ThreeStepsEachRounded", kOne, 545, {0xAEF3996593F8DAB4, 0x4711}},
-    {"TenToMinus545DividedInTheSameOrder", kOne, -545, {0xBB4C2CD1D1FFA9EB, 0x38EC}},
-    {"TenToMinus1OneRoundedDivision", kOne, -1, {0xCCCCCCCCCCCCCCCD, 0x3FFB}},
-    {"TenTo4932TheLargestPowerInRange", kOne, 4932, {0xD72CB2A95C7EF6CD, 0x7FFE}},
+    {"TenTo27TheLastExactPower", kOneBits, 27, {0xCECB8F27F4200F3A, 0x4058}},
+    {"TenTo31TheLastOfTheFirstTable", kOneBits, 31, {0xFC6F7C4045812296, 0x4065}},
+    {"TenTo32TheSecondTableAlone", kOneBits, 32, {0x9DC5ADA82B70B59E, 0x4069}},
+    {"TenTo545ThreeStepsEachRounded", kOneBits, 545, {0xAEF3996593F8DAB4, 0x4711}},
+    {"TenToMinus545DividedInTheSameOrder", kOneBits, -545, {0xBB4C2CD1D1FFA9EB, 0x38EC}},
+    {"TenToMinus1OneRoundedDivision", kOneBits, -1, {0xCCCCCCCCCCCCCCCD, 0x3FFB}},
+    {"TenTo4932TheLargestPowerInRange", kOneBits, 4932, {0xD72CB2A95C7EF6CD, 0x7FFE}},
     {"AnExactProduct", {0xC000000000000000, 0x4000}, 2, {0x9600000000000000, 0x4007}},
     {"TheSignKept", {0xA000000000000000, 0xC000}, 1, {0xC800000000000000, 0xC003}},
 };
