@@ -8,6 +8,8 @@
 #include <ostream>
 #include <string>
 
+#include "tests/platform/system_error_rows.h"
+
 namespace mixcalc::platform {
 namespace {
 
@@ -64,19 +66,6 @@ INSTANTIATE_TEST_SUITE_P(Rows, SystemErrorCodeTest, ::testing::ValuesIn(kTransla
                          [](const ::testing::TestParamInfo<Translation>& info) {
                            return std::string(info.param.name);
                          });
-
-// The message table's own numbers: an untranslated error number equal to one of them would be
-// shown with the text of another condition.
-bool is_message_table_number(std::int32_t code) {
-  return (code >= 2 && code <= 5) || code == 100 || code == 101 || code == 106;
-}
-
-bool has_a_row(int error) {
-  for (const SystemErrorRow& row : kSystemErrors) {
-    if (row.error == error) return true;
-  }
-  return false;
-}
 
 TEST(SystemErrorCodeTableTest, NoUntranslatedErrorIsAMessageTableNumber) {
 #if MIXCALC_TEST_WASI

@@ -7,20 +7,10 @@
 #include <cstdint>
 
 #include "platform/system_error_codes.h"
+#include "tests/platform/system_error_rows.h"
 
 namespace mixcalc::platform {
 namespace {
-
-bool is_message_table_number(std::int32_t code) {
-  return (code >= 2 && code <= 5) || code == 100 || code == 101 || code == 106;
-}
-
-bool has_a_row(int error) {
-  for (const SystemErrorRow& row : kSystemErrors) {
-    if (row.error == error) return true;
-  }
-  return false;
-}
 
 TEST(WasiErrorNumbersTest, EachNumberIsLinuxsOwnOnce) {
   for (const WasiErrorRow& row : kWasiErrors) {
