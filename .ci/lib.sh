@@ -1,10 +1,11 @@
 # Shared by the CI steps: a configuration is a CMake preset (CMakePresets.json), and its tests run
 # on every core. Sourced, not run.
 
-# configure_and_build PRESET: configures and builds the preset's configuration.
+# configure_and_build PRESET [TARGET...]: configures the preset's configuration and builds it,
+# or only these targets of it.
 configure_and_build() {
   cmake --preset "$1"
-  cmake --build --preset "$1"
+  cmake --build --preset "$1" ${2:+--target "${@:2}"}
 }
 
 # release_targets TARGET...: builds these targets of the release configuration, which no step

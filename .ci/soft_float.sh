@@ -8,8 +8,7 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source .ci/lib.sh
 
-cmake --preset soft-float
-cmake --build --preset soft-float --target mixcalc mixcalc_arithmetic_tests
+configure_and_build soft-float mixcalc mixcalc_arithmetic_tests
 run_tests soft-float -L '^arithmetic$'
 
 # The tables' harness, like the x87 build, is the release configuration's: a native program that
