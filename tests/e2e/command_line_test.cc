@@ -1,7 +1,5 @@
 // The command line of the built program: --help and --version answered on standard output, every
 // other argument ignored, and a help text that cannot be written told on standard error.
-#include "dialogue/command_line.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -19,11 +17,21 @@ namespace mixcalc::e2e {
 namespace {
 
 constexpr std::string_view kVersionText = "mixcalc " MIXCALC_VERSION "\n";
+constexpr std::string_view kHelpText =
+    "Usage: mixcalc [--help | --version]\n"
+    "Asks for the volume and the temperature of two liquids on standard input and writes the\n"
+    "volume and the temperature of their mixture to standard output, with two decimals.\n"
+    "Any other argument is ignored.\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 after the answer, 1 after an error report on standard error.\n";
 
 constexpr char kDialogueInput[] = "2 20\r\n3 70\r\n\r\n";
 
 Setup with_arguments(std::vector<std::string> arguments, Output output = Output::kPipe) {
-  arguments.insert(arguments.begin(), MIXCALC_BINARY);
+  arguments.insert(arguments.begin(), program_file());
   Setup setup{.input_bytes = kDialogueInput, .output = output};
   setup.spawn.command = std::move(arguments);
   return setup;
@@ -39,9 +47,9 @@ struct Answered {
 };
 
 const Answered kAnswered[] = {
-    {"help", {"--help"}, dialogue::kHelpText},
+    {"help", {"--help"}, kHelpText},
     {"version", {"--version"}, kVersionText},
-    {"help after ignored arguments", {"2", "20", "--help"}, dialogue::kHelpText},
+    {"help after ignored arguments", {"2", "20", "--help"}, kHelpText},
     {"the first of the two", {"--version", "--help"}, kVersionText},
 };
 

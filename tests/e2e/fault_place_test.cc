@@ -142,7 +142,7 @@ TEST_P(FaultPlaceTest, IsTheWaitRightAfterTheInstructionThatRaisedIt) {
   const std::optional<std::uintptr_t> address = report_address(outcome.error);
   ASSERT_TRUE(address.has_value());
   std::string problem;
-  const std::string code = code_at(MIXCALC_BINARY, *address, kLongestStore, problem);
+  const std::string code = code_at(program_file(), *address, kLongestStore, problem);
   ASSERT_EQ(code.size(), kLongestStore + 1) << problem;
   SCOPED_TRACE("the bytes up to the report's address: " + hex_bytes(code));
   EXPECT_EQ(static_cast<std::uint8_t>(code.back()), kWait);

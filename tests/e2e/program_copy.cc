@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "descriptors.h"
+#include "program_under_test.h"
 
 namespace mixcalc::e2e {
 
@@ -40,10 +41,10 @@ ProgramCopy::ProgramCopy(std::vector<std::string> folders, std::string name)
     folder_descriptors_.push_back(folder);
   }
 
-  std::ifstream source(MIXCALC_BINARY, std::ios::binary);
+  std::ifstream source(program_file(), std::ios::binary);
   const std::string image{std::istreambuf_iterator<char>(source), std::istreambuf_iterator<char>()};
   if (image.empty()) {
-    problem_ = "cannot read " MIXCALC_BINARY;
+    problem_ = "cannot read " + program_file();
     return;
   }
   int file = ::openat(folder, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700);

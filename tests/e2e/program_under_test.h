@@ -1,10 +1,16 @@
-// The program that the end-to-end tests run: the built Linux mixcalc, a Windows build of it
-// through a Wine loader, or the WebAssembly build through the WASI runner (a program ending in
-// .wasm), so that all answer to the same tables and expected texts.
+// The program that the end-to-end tests run: the Linux mixcalc they were built with, or the one
+// that MIXCALC_E2E_PROGRAM names (another build's Linux program, started directly), or a Windows
+// build through a Wine loader, or the WebAssembly build (a program ending in .wasm) through the
+// WASI runner, both named in MIXCALC_E2E_LAUNCHER, so that all answer to the same tables and
+// expected texts.
 //
 //   export MIXCALC_E2E_LAUNCHER=/usr/lib/wine/wine64
 //   export MIXCALC_E2E_PROGRAM=$PWD/build-win64/mixcalc.exe
 //   ctest --test-dir build -L tables
+//
+// A setting that cannot name a program to run (a launcher without a program, a program or
+// launcher that does not exist or cannot be run, a variable set but empty) ends every test
+// process at its start with one line that says so: a test never falls back to another program.
 //
 // MIXCALC_NO_X87_TRAPS=1 says that the processor under the launcher (an emulator) never
 // raises an unmasked x87 exception, so runs that end in an arithmetic fault cannot be shown.
@@ -37,6 +43,9 @@ struct ProgramUnderTest {
 
 // Read once from the environment of the test process.
 const ProgramUnderTest& program_under_test();
+
+// The program file itself, without its launcher.
+const std::string& program_file();
 
 // The tests of a file that puts the program through what only Linux has (signals, descriptors,
 // resource limits, /proc, a pseudo-terminal): against a Windows build they skip with the reason.
