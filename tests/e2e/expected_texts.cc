@@ -8,8 +8,7 @@ namespace mixcalc::e2e {
 std::string both_prompts() { return std::string(kFirstPrompt) + std::string(kSecondPrompt); }
 
 std::string answer_line(std::string_view volume, std::string_view temperature) {
-  return dialogue::kVolumeLabel + std::string(volume) + dialogue::kTemperatureLabel +
-         std::string(temperature) + "\r\n";
+  return "v= " + std::string(volume) + "; t= " + std::string(temperature) + "\r\n";
 }
 
 ::testing::AssertionResult is_report(std::string_view error, std::string_view error_class,

@@ -1,4 +1,5 @@
-// The texts that mixcalc writes, byte for byte.
+// The texts that mixcalc writes around its figures, byte for byte. They are written out here, not
+// taken from the program's own constants, so that a wrong byte in the program fails the tests.
 #ifndef MIXCALC_TESTS_E2E_EXPECTED_TEXTS_H_
 #define MIXCALC_TESTS_E2E_EXPECTED_TEXTS_H_
 
@@ -7,14 +8,19 @@
 #include <string>
 #include <string_view>
 
-#include "dialogue/dialogue_texts.h"
 #include "tests/support/report_text.h"
 
 namespace mixcalc::e2e {
 
-// The prompts as a file or a pipe receives them: the dialogue's own bytes, in code page 1251.
-inline constexpr std::string_view kFirstPrompt = dialogue::kFirstPrompt;
-inline constexpr std::string_view kSecondPrompt = dialogue::kSecondPrompt;
+// The prompts as a file or a pipe receives them, in code page 1251:
+// "Введите объем и температуру 1й жидкости: " and the same with 2й.
+inline constexpr std::string_view kFirstPrompt =
+    "\xC2\xE2\xE5\xE4\xE8\xF2\xE5 \xEE\xE1\xFA\xE5\xEC \xE8 "
+    "\xF2\xE5\xEC\xEF\xE5\xF0\xE0\xF2\xF3\xF0\xF3 1\xE9 \xE6\xE8\xE4\xEA\xEE\xF1\xF2\xE8: ";
+inline constexpr std::string_view kSecondPrompt =
+    "\xC2\xE2\xE5\xE4\xE8\xF2\xE5 \xEE\xE1\xFA\xE5\xEC \xE8 "
+    "\xF2\xE5\xEC\xEF\xE5\xF0\xE0\xF2\xF3\xF0\xF3 2\xE9 \xE6\xE8\xE4\xEA\xEE\xF1\xF2\xE8: ";
+static_assert(kFirstPrompt.size() == 41 && kSecondPrompt.size() == 41);
 
 // The prompts as a terminal receives them: the same characters in UTF-8, which is how a Linux
 // terminal shows them. Nothing else the program writes differs between a terminal and a file.

@@ -1,11 +1,10 @@
 #include "tests/support/report_text.h"
 
-#include "errors/message_format.h"
-
 namespace mixcalc::testing {
 namespace {
 
-using errors::kHexDigits;
+// The digits of a report's address field, and of the escapes in messages.
+constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr char kMaskedAddress[] = "XXXXXXXX";
 constexpr std::size_t kLeastAddressDigits = 8;
 
