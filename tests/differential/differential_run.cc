@@ -1,18 +1,23 @@
 // Runs two builds of mixcalc on the same standard inputs and compares what they do, byte for byte:
 // standard output, standard error with its code addresses masked (they depend on the build), and
 // the exit code. The inputs are the files of the given corpus folders and dialogues generated from
-// a seed. Exit code 0 when every input gave the same outcome, 1 when one did not, 2 on misuse.
-// With --launcher the candidate is started through that program (a WASI runner for a .wasm).
+// a seed. Exit code 0 when every input gave the same outcome, 1 when one did not, 2 on misuse:
+// a program that cannot be run, the same file as both, an option without its value or with a bad
+// one, an empty corpus folder, or no input at all, each of which would make the runs agree on
+// nothing. With --launcher the candidate is started through that program (a WASI runner for a
+// .wasm).
 //
 //   differential_run REFERENCE CANDIDATE [--seed N] [--dialogues N] [--corpus FOLDER]...
 //                    [--launcher PROGRAM]
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +25,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -141,6 +147,34 @@ void show(const char* label, const Outcome& outcome) {
               escaped(outcome.output).c_str(), escaped(outcome.error).c_str());
 }
 
+// Why the file cannot serve as `role`, with `access_mode` (X_OK to run it, R_OK to hand it to a
+// launcher); empty when it can.
+std::string unusable(const char* path, const char* role, int access_mode) {
+  struct stat status {};
+  if (::stat(path, &status) != 0 || !S_ISREG(status.st_mode) || ::access(path, access_mode) != 0) {
+    return std::string(role) + " " + path +
+           (access_mode == X_OK ? " cannot be run" : " cannot be read");
+  }
+  return {};
+}
+
+bool same_file(const char* first, const char* second) {
+  struct stat one {
+  }, other{};
+  return ::stat(first, &one) == 0 && ::stat(second, &other) == 0 && one.st_dev == other.st_dev &&
+         one.st_ino == other.st_ino;
+}
+
+// A whole decimal number, or nothing.
+std::optional<std::uint64_t> count_of(const char* text) {
+  if (*text < '0' || *text > '9') return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  if (*end != '\0' || errno != 0) return std::nullopt;
+  return value;
+}
+
 std::vector<Input> corpus_inputs(const std::string& folder) {
   std::vector<std::filesystem::path> paths;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -171,26 +205,48 @@ int run_main(int argc, char** argv) {
   long dialogues = 0;
   const char* launcher = nullptr;
   std::vector<Input> inputs;
-  for (int i = 3; i + 1 < argc; i += 2) {
+  const auto misuse = [&](const std::string& problem) {
+    std::fprintf(stderr, "%s: %s\n", argv[0], problem.c_str());
+    return 2;
+  };
+  for (int i = 3; i < argc; i += 2) {
     const std::string_view option = argv[i];
-    if (option == "--seed") {
-      seed = std::strtoull(argv[i + 1], nullptr, 0);
-    } else if (option == "--dialogues") {
-      dialogues = std::strtol(argv[i + 1], nullptr, 10);
+    if (i + 1 == argc) return misuse("option " + std::string(option) + " without its value");
+    const char* value = argv[i + 1];
+    if (option == "--seed" || option == "--dialogues") {
+      const std::optional<std::uint64_t> number = count_of(value);
+      if (!number || (option == "--dialogues" && *number > 10'000'000)) {
+        return misuse(std::string(option) + " takes a count, not " + value);
+      }
+      if (option == "--seed") {
+        seed = *number;
+      } else {
+        dialogues = static_cast<long>(*number);
+      }
     } else if (option == "--launcher") {
-      launcher = argv[i + 1];
+      launcher = value;
     } else if (option == "--corpus") {
-      const std::vector<Input> more = corpus_inputs(argv[i + 1]);
+      const std::vector<Input> more = corpus_inputs(value);
+      if (more.empty()) return misuse("the corpus folder " + std::string(value) + " holds no file");
       inputs.insert(inputs.end(), more.begin(), more.end());
     } else {
-      std::fprintf(stderr, "%s: unknown option %s\n", argv[0], argv[i]);
-      return 2;
+      return misuse("unknown option " + std::string(option));
     }
   }
+  for (const std::string& problem :
+       {unusable(reference, "the reference", X_OK),
+        launcher != nullptr ? unusable(launcher, "the launcher", X_OK) : std::string(),
+        unusable(candidate, "the candidate", launcher != nullptr ? R_OK : X_OK)}) {
+    if (!problem.empty()) return misuse(problem);
+  }
+  if (same_file(reference, candidate))
+    return misuse("the reference and the candidate are one file");
   DialogueGenerator generator(seed);
   for (long i = 0; i < dialogues; ++i) {
     inputs.push_back({"dialogue " + std::to_string(i), generator.next_dialogue()});
   }
+
+  if (inputs.empty()) return misuse("no inputs: name a corpus folder or a number of dialogues");
 
   std::map<std::string, long> endings;
   long differing = 0;
