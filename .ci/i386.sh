@@ -5,7 +5,7 @@
 # fire as on a 32-bit x86 processor. A busybox script in the guest runs each test program that
 # CTest lists, once, and writes everything to the serial console; this script reads the console
 # and fails on any failed test, on a program that did not end with 0, and on a guest that did not
-# reach its end.
+# reach its end, and on a program without its summary of tests run and passed.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source .ci/lib.sh
@@ -97,6 +97,8 @@ run() {
 }
 EOF
   echo "PROGRAM_LIMIT=$program_limit"
+  # The end-to-end tests name the program they run, as every step's do.
+  echo "export MIXCALC_E2E_PROGRAM=$PWD/$build/mixcalc"
   sed 's/^/run /' "$guest/programs"
   echo 'echo "@@ all programs ran"'
   echo 'poweroff -f'
@@ -116,21 +118,28 @@ timeout "$guest_limit" qemu-system-i386 -m 512 -nographic -no-reboot -monitor no
 echo "guest: $((SECONDS - booted)) s"
 
 # Each program's exit and GoogleTest's counts; a program that failed shows everything it wrote.
+# A program counts as passed only with its own summary: GoogleTest's line of tests run (more than
+# none) and its PASSED line, or the corpus replay's count of inputs (more than none).
 awk '
-  /^@@ start / { name = $3; section = ""; summary = ""; next }
+  /^@@ start / { name = $3; section = ""; summary = ""; ran = 0; passed = 0; failed = 0; next }
   /^@@ end / {
     name = ""
-    if ($3 != 0) printf "%s", section
+    if ($3 != 0 || !ran || !passed || failed) printf "%s", section
     printf "%s: exit %s\n%s", $4, $3, summary
+    if ($3 == 0 && !(ran && passed && !failed)) printf "%s: NO SUMMARY of tests run and passed\n", $4
     next
   }
   { section = section $0 "\n" }
+  /^\[==========\] [1-9][0-9]* tests? from .* ran\./ { ran = 1 }
+  /^\[  PASSED  \] [0-9]+ tests?\.$/ { passed = 1 }
+  /^\[  FAILED  \] / { failed = 1 }
+  /^[1-9][0-9]* inputs replayed$/ { ran = 1; passed = 1 }
   /^\[  (PASSED  |FAILED  |SKIPPED )\] [0-9]+ tests?[.,]/ || /^\[  SKIPPED \] [^ ]+$/ ||
     /^[0-9]+ inputs replayed$/ {
     summary = summary "  " $0 "\n"
   }
   END { if (name != "") printf "%s%s: did not end\n", section, name }
-' "$console"
+' "$console" | tee "$guest/programs.log"
 
 problems=()
 ((status == 0)) || problems+=("qemu ended with status $status (124: the guest ran out of time)")
@@ -146,6 +155,9 @@ failed=$(count ' FAILED ')
 skipped=$(count ' SKIPPED')
 echo "in the guest: $passed passed, $failed failed, $skipped skipped"
 ((failed == 0)) || problems+=("$failed tests failed")
+((passed > 0)) || problems+=("no test passed")
+grep -q ': NO SUMMARY' "$guest/programs.log" &&
+  problems+=("a test program ended without a summary of tests run and passed")
 echo "i386 step: $((SECONDS - started)) s"
 if ((${#problems[@]} > 0)); then
   printf 'FAILED: %s\n' "${problems[@]}" >&2
