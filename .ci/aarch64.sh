@@ -16,5 +16,6 @@ cat "$binfmt/qemu-aarch64"
 configure_and_build aarch64
 file build-aarch64/mixcalc
 done_with "packages and build"
-run_tests aarch64
+# The tables name the program they run, as every step's do.
+MIXCALC_E2E_PROGRAM=$PWD/build-aarch64/mixcalc run_tests aarch64
 done_with "tests"

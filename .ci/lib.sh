@@ -22,9 +22,16 @@ run_tests() {
 }
 
 # run_tables PROGRAM [CTEST ARGUMENTS]: the end-to-end tables, from the release configuration's
-# harness, against another build's program (started through MIXCALC_E2E_LAUNCHER, if set).
+# harness, against another build's program (started through MIXCALC_E2E_LAUNCHER, if set). The
+# harness stops at once when the setting names no program it can run, and says which one it runs:
+# the typical dialogue first, by itself, shows that line here.
 run_tables() {
-  MIXCALC_E2E_PROGRAM=$1 run_tests release -L '^tables$' "${@:2}"
+  (
+    export MIXCALC_E2E_PROGRAM=$1
+    build/tests/e2e/mixcalc_e2e_test --gtest_brief=1 \
+      --gtest_filter='Dialogue/NormalRunTest.*/typical_run__file_to_pipe'
+    run_tests release -L '^tables$' "${@:2}"
+  )
 }
 
 # apt_install PACKAGE...: installs without recommendations or questions.
