@@ -39,6 +39,12 @@ fuzz() {
   local runs rate
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
   rate=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
+  # A target that ran no input found nothing because it looked at nothing.
+  if [[ $result == clean && ${runs:-0} -eq 0 ]]; then
+    result="FAILED (no input ran)"
+    status=1
+    tail -n 20 "$log"
+  fi
   printf '%s: %s, %s executions in %s s (%s a second)\n' "$target" "$result" "${runs:-?}" \
     "$limit" "${rate:-?}"
   return "$status"
