@@ -6,11 +6,11 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <ostream>
 #include <string>
 #include <thread>
 
+#include "tests/win32/emulated_processor.h"
 #include "tests/win32/win32_test_support.h"
 
 namespace mixcalc {
@@ -24,12 +24,6 @@ constexpr UINT kInputCodePage = 437;
 constexpr UINT kOutputCodePage = 850;
 
 std::string program_path() { return win32_test::built_program_path(MIXCALC_PROGRAM_FROM_TEST); }
-
-// Whether the processor raises unmasked x87 exceptions (not under every emulator).
-bool x87_traps() {
-  const char* no_traps = std::getenv("MIXCALC_NO_X87_TRAPS");
-  return no_traps == nullptr || std::strcmp(no_traps, "1") != 0;
-}
 
 // A console of the test's own when it has none, with the code pages set to known values; the
 // child processes share it.
@@ -76,7 +70,8 @@ class ConsoleCodePageWayOutTest : public ConsoleCodePageTest,
 
 TEST_P(ConsoleCodePageWayOutTest, AreThoseFoundOnceTheRunHasEnded) {
   const WayOut& row = GetParam();
-  if (row.needs_x87_traps && !x87_traps()) GTEST_SKIP() << "no x87 exceptions under the emulator";
+  if (row.needs_x87_traps && win32_test::on_emulated_processor())
+    GTEST_SKIP() << "no x87 exceptions under the emulator";
   const auto run =
       win32_test::run_process(program_path(), row.arguments, {row.input, row.typed, row.output});
   ASSERT_TRUE(run.started);

@@ -13,6 +13,11 @@ namespace win32_test {
 
 inline constexpr int kSkippedExit = 77;
 
+// Whether MIXCALC_NO_X87_TRAPS says the processor is emulated: unset or 0 is a real one, 1 an
+// emulated one; any other value ends the program with one line saying so, rather than count as
+// either.
+bool on_emulated_processor();
+
 // True, once the reason is printed, where the program must run no test.
 bool skipped_on_emulated_processor();
 
