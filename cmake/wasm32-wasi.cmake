@@ -23,8 +23,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-find_program(MIXCALC_NODE node REQUIRED)
-# Node 18 needs the flag for WASI; node 20 accepts it. --no-warnings keeps node's notes off
-# standard error.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${MIXCALC_NODE} --no-warnings
-    --experimental-wasi-unstable-preview1 ${CMAKE_CURRENT_LIST_DIR}/../tools/run_wasi.mjs)
+# Node runs the tests, and only the tests: the program builds without it.
+find_program(MIXCALC_NODE node)
+if(MIXCALC_NODE)
+  # Node 18 needs the flag for WASI; node 20 accepts it. --no-warnings keeps node's notes off
+  # standard error.
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${MIXCALC_NODE} --no-warnings
+      --experimental-wasi-unstable-preview1 ${CMAKE_CURRENT_LIST_DIR}/../tools/run_wasi.mjs)
+endif()
