@@ -17,4 +17,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine)
+# The tests run under Wine's loader, which Debian keeps beside Wine's libraries, off the PATH;
+# without it the program still builds.
+find_program(MIXCALC_WINE_LOADER wine HINTS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+if(MIXCALC_WINE_LOADER)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${MIXCALC_WINE_LOADER})
+endif()
