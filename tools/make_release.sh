@@ -1,17 +1,6 @@
 #!/usr/bin/env bash
-# Makes the release set in dist/, each file from its own preset's build:
-#   mixcalc-VERSION-x86_64-linux.tar.gz, mixcalc-VERSION-aarch64-linux.tar.gz
-#       the static, stripped program, its manual page, README.md, LICENSE and the changelog;
-#   mixcalc_VERSION_amd64.deb, mixcalc_VERSION_arm64.deb
-#       the dynamically linked program, Depends computed for its architecture;
-#   mixcalc-VERSION-win64.zip, mixcalc-VERSION-win32.zip
-#       the stripped .exe with its version resource and manifest, README.txt and LICENSE.txt;
-#   mixcalc-VERSION-wasi.wasm
-#       the WebAssembly program for any WASI (preview 1) runtime, as it is;
-#   mixcalc-VERSION-web.zip
-#       the page that runs the program in a browser (the program made asynchronous by wasm-opt),
-#       README.md and LICENSE, one folder to put on any static web server;
-#   SHA256SUMS over them.
+# Makes the release set in dist/: the files that tools/release_files.sh names (and says what each
+# holds), each from its own preset's build.
 # VERSION is the project's (CMakeLists.txt); the run stops if a program, a package or the .exe's
 # version resource says another. Two runs from clean trees with the same SOURCE_DATE_EPOCH give
 # the same bytes; without one, the newest changelog entry's date is the release's time.
@@ -136,5 +125,8 @@ while IFS= read -r file; do files+=("$name/$file"); done < <(cd "$stage/$name" &
 (cd "$stage" && zip -X -9 -q "$OLDPWD/dist/$name.zip" "${files[@]}")
 
 (cd dist && sha256sum -- *.tar.gz *.deb *.zip *.wasm >SHA256SUMS)
+made=$(cd dist && LC_ALL=C ls)
+[[ $made == "$(tools/release_files.sh "$version")" ]] ||
+  fail "dist/ holds $(xargs <<<"$made"), not the release set that tools/release_files.sh names"
 echo "make_release: version $version, SOURCE_DATE_EPOCH $SOURCE_DATE_EPOCH, in dist/:"
 (cd dist && ls -l -- *)
