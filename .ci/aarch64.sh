@@ -8,7 +8,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source .ci/lib.sh
 
 apt-get update -q
-apt_install g++-aarch64-linux-gnu qemu-user-static googletest file
+apt_install "${packages_aarch64[@]}"
 
 register_aarch64
 cat "$binfmt/qemu-aarch64"

@@ -17,11 +17,11 @@ guest=$PWD/$build/guest
 program_limit=300
 guest_limit=900
 
-dpkg --add-architecture i386
+add_architecture i386
 apt-get update -q
 # qemu-user-static: GoogleTest's discovery lists each program's tests under qemu-i386 (user mode
 # is enough to list them, and needs no 32-bit kernel support).
-apt_install g++-i686-linux-gnu googletest qemu-system-x86 qemu-user-static cpio gzip locales
+apt_install "${packages_i686[@]}"
 
 configure_and_build i686-linux
 echo "packages and build: $((SECONDS - started)) s"
@@ -74,9 +74,7 @@ done <"$guest/programs"
 # The locales that the end-to-end run with locale variables names, compiled into the guest's own
 # folder (a static program reads them from there as from an installed system).
 mkdir -p "$guest/root/usr/lib/locale"
-for locale in ru_RU de_DE; do
-  localedef -i "$locale" -f UTF-8 "$guest/root/usr/lib/locale/$locale.UTF-8"
-done
+make_locales "$guest/root/usr/lib/locale"
 
 {
   cat <<'EOF'

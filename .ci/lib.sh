@@ -34,14 +34,49 @@ run_tables() {
   )
 }
 
-# apt_install PACKAGE...: installs without recommendations or questions.
+# The Debian packages of each kind of work, named once; a step installs the lists it needs.
+# shellcheck disable=SC2034 # each list is read by the steps that source this file
+{
+  packages_host=(cmake ninja-build g++ libc6-dev googletest libgtest-dev libbenchmark-dev clang
+    clang-tidy libclang-rt-14-dev man-db dpkg-dev file strace valgrind time git locales mmdebstrap)
+  packages_aarch64=(g++-aarch64-linux-gnu qemu-user-static googletest file)
+  packages_i686=(g++-i686-linux-gnu googletest qemu-system-x86 qemu-user-static cpio gzip locales)
+  packages_wasi=(clang-14 lld-14 wasi-libc libclang-rt-14-dev-wasm32 libc++-14-dev-wasm32
+    libc++abi-14-dev-wasm32 googletest)
+  packages_windows=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest)
+  # Wine's 32-bit loader is an i386 program (add_architecture i386 first).
+  packages_wine=(wine64 wine32:i386 qemu-user-static locales)
+  packages_browsers=(binaryen chromium firefox-esr ca-certificates)
+  # The arm64 libraries that the arm64 package's Depends name (add_architecture arm64 first).
+  packages_release=(cmake ninja-build g++ git file dpkg-dev zip unzip lintian man-db mandoc gzip
+    libc6:arm64 libstdc++6:arm64)
+}
+
+# apt_install PACKAGE...: installs without recommendations or questions. Changes the machine:
+# packages installed.
 apt_install() {
   DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$@"
 }
 
+# add_architecture ARCHITECTURE...: changes the machine: dpkg takes packages of these
+# architectures too (their package lists come with the next apt-get update).
+add_architecture() {
+  local architecture
+  for architecture in "$@"; do dpkg --add-architecture "$architecture"; done
+}
+
+# make_locales [FOLDER]: the locales that the end-to-end tests name (ru_RU.UTF-8, which a Windows
+# console under Wine takes for ANSI 1251 and OEM 866, and de_DE.UTF-8), compiled. Changes the
+# machine (the system's locale archive) unless FOLDER names another place to put them.
+make_locales() {
+  local locale
+  for locale in ru_RU de_DE; do localedef -i "$locale" -f UTF-8 "${1:+$1/}$locale.UTF-8"; done
+}
+
 binfmt=/proc/sys/fs/binfmt_misc
 
-# register_aarch64: aarch64 programs start by their path, through qemu-aarch64 (qemu-user-static).
+# register_aarch64: changes the machine (the kernel's binfmt_misc table): aarch64 programs start
+# by their path, through qemu-aarch64 (qemu-user-static).
 # Registered without the open-binary flag (O): with it the kernel hands the emulator the program
 # file as a descriptor, which then stands where a standard handle that a test closed should be
 # missing.
@@ -56,7 +91,8 @@ register_aarch64() {
 
 # enable_wine32 LOADER: a kernel without 32-bit support (some virtual machines) refuses i386
 # programs; Wine's 32-bit loader then runs under qemu's user-mode emulator, registered for i386
-# programs (qemu-user-static).
+# programs (qemu-user-static). Changes the machine there: an entry in the kernel's binfmt_misc
+# table.
 enable_wine32() {
   if ! "$1" --version >/dev/null 2>&1; then
     [[ -e $binfmt/status ]] || mount -t binfmt_misc binfmt_misc "$binfmt"
@@ -86,4 +122,47 @@ done_with() {
 install_node() {
   command -v node >/dev/null || apt_install nodejs >/dev/null
   command -v npm >/dev/null || apt_install npm >/dev/null
+}
+
+# find_wine: sets WINE64, WINE32 and WINESERVER to the installed Wine's loaders and server, found
+# in the packages' own file lists (the server is the script that picks the 64-bit one).
+find_wine() {
+  WINE64=$(package_program wine64 wine64 || true)
+  WINE32=$(package_program wine32:i386 wine || true)
+  WINESERVER=$(package_program libwine:amd64 wineserver || true)
+  [[ -n $WINE64 && -n $WINE32 && -n $WINESERVER ]] ||
+    { echo "Wine's loaders not found: '$WINE64' '$WINE32' '$WINESERVER'" >&2; return 1; }
+}
+
+# package_program PACKAGE NAME: the path of the executable file NAME that PACKAGE installed.
+package_program() {
+  local file
+  while IFS= read -r file; do
+    [[ ${file##*/} == "$2" && -f $file && -x $file ]] && { echo "$file"; return 0; }
+  done < <(dpkg -L "$1")
+  return 1
+}
+
+# wine_environment FOLDER: Wine's settings for a headless prefix in FOLDER, for both loaders: no
+# Mono or Gecko installers, no crash debugger, no display.
+wine_environment() {
+  export WINEPREFIX=$1 WINEARCH=win64 WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+  unset DISPLAY WAYLAND_DISPLAY
+}
+
+# prepare_wine: the prefix made if missing (wine32 must be installed first, so that its 32-bit
+# half is filled too), then one server for all the runs, warmed up once per loader: Wine's
+# background services start with the first program and would otherwise hold each run's output
+# pipe open until the server exits. Needs find_wine and wine_environment. Making a prefix waits on
+# Wine's services for half its time: a step runs it in the background while it builds.
+prepare_wine() {
+  if [[ ! -d $WINEPREFIX ]]; then
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    "$WINE64" wineboot -i >/dev/null 2>&1 </dev/null
+    "$WINESERVER" -w
+  fi
+  "$WINESERVER" -p
+  "$WINE64" cmd /c exit 0 >/dev/null 2>&1 </dev/null
+  "$WINE32" cmd /c exit 0 >/dev/null 2>&1 </dev/null
 }

@@ -10,23 +10,21 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source .ci/lib.sh
 
-# Wine's 32-bit loader is an i386 program; the arm64 package's Depends come from the arm64
-# libraries, which also run its program.
-dpkg --add-architecture i386
-dpkg --add-architecture arm64
+# The arm64 package's Depends come from the arm64 libraries, which also run its program.
+add_architecture i386 arm64
 apt-get update -q >/dev/null
-apt_install cmake ninja-build g++ git file dpkg-dev zip unzip lintian man-db mandoc gzip \
-  g++-aarch64-linux-gnu qemu-user-static libc6:arm64 libstdc++6:arm64 \
-  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine32:i386 \
-  clang-14 lld-14 wasi-libc libclang-rt-14-dev-wasm32 libc++-14-dev-wasm32 \
-  libc++abi-14-dev-wasm32 binaryen chromium firefox-esr >/dev/null
+apt_install "${packages_release[@]}" "${packages_aarch64[@]}" "${packages_windows[@]}" \
+  "${packages_wine[@]}" "${packages_wasi[@]}" "${packages_browsers[@]}" >/dev/null
 install_node
 
 register_aarch64
-WINE64=/usr/lib/wine/wine64
-WINE32=/usr/lib/wine/wine
-WINESERVER=/usr/lib/wine/wineserver
+find_wine
 enable_wine32 "$WINE32"
+# A prefix of this step's own, made while the release set builds.
+wine_environment "$PWD/build-wine/release-prefix"
+mkdir -p build-wine
+prepare_wine >build-wine/release-prepare.log 2>&1 &
+wine_preparer=$!
 done_with "packages and emulators"
 
 echo "manual page:"
@@ -45,7 +43,8 @@ version=$(sed -n 's/^project(mixcalc VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt
 [[ -n $version ]]
 scratch=$(mktemp -d)
 cleanup() {
-  [[ -z ${WINEPREFIX:-} ]] || "$WINESERVER" -k 2>/dev/null || true
+  kill "$wine_preparer" 2>/dev/null || true
+  "$WINESERVER" -k 2>/dev/null || true
   dpkg -r mixcalc >/dev/null 2>&1 || true
   rm -rf "$scratch"
 }
@@ -73,13 +72,15 @@ for tree in "$scratch/first" "$scratch/second/tree"; do
 done
 dist=$scratch/first/dist
 tail -n 8 "$scratch/first.log"
-expected_files="SHA256SUMS mixcalc-$version-aarch64-linux.tar.gz mixcalc-$version-wasi.wasm \
-mixcalc-$version-web.zip mixcalc-$version-win32.zip mixcalc-$version-win64.zip \
-mixcalc-$version-x86_64-linux.tar.gz mixcalc_${version}_amd64.deb \
-mixcalc_${version}_arm64.deb"
-[[ "$(cd "$dist" && LC_ALL=C ls | xargs)" == "$(echo $expected_files)" ]]
-for file in $expected_files; do cmp "$dist/$file" "$scratch/second/tree/dist/$file"; done
-echo "the same $(wc -w <<<"$expected_files") files from both trees"
+mapfile -t expected_files < <(tools/release_files.sh "$version")
+[[ "$(cd "$dist" && LC_ALL=C ls)" == "$(printf '%s\n' "${expected_files[@]}")" ]]
+for file in "${expected_files[@]}"; do cmp "$dist/$file" "$scratch/second/tree/dist/$file"; done
+echo "the same ${#expected_files[@]} files from both trees"
+# README's Install table names every file of the set, with this version.
+for file in "${expected_files[@]}"; do
+  grep -qF "\`$file\`" README.md || { echo "README.md does not name $file" && exit 1; }
+done
+echo "README.md names each of them"
 (cd "$dist" && sha256sum --check --strict SHA256SUMS)
 
 # What a run must give: the prompts in code page 1251, the answer line, and a report whose
@@ -103,7 +104,7 @@ run_case() {
   for tries in 1 2; do
     code=0
     "$@" <"$input" >"$scratch/out" 2>"$scratch/err" || code=$?
-    [[ $code -eq 1 && ! -s $scratch/out && ! -s $scratch/err && $1 == /usr/lib/wine/* ]] || break
+    [[ $code -eq 1 && ! -s $scratch/out && ! -s $scratch/err && ($1 == "$WINE64" || $1 == "$WINE32") ]] || break
     echo "    $name: no output at all from Wine's loader, run again"
   done
   cmp "$scratch/out" "$stdout"
@@ -183,19 +184,8 @@ for browser in chromium firefox; do
 done
 done_with "page checked"
 
-# The zips under Wine, in the prefix that .ci/windows.sh makes (made here if it is not there yet):
-# headless, no Mono or Gecko installers, no crash debugger; one server, warmed up once per loader.
-export WINEPREFIX="$PWD/build-wine/prefix" WINEARCH=win64 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
-unset DISPLAY WAYLAND_DISPLAY
-if [[ ! -d $WINEPREFIX ]]; then
-  mkdir -p build-wine
-  "$WINE64" wineboot -i >/dev/null 2>&1 </dev/null
-  "$WINESERVER" -w
-fi
-"$WINESERVER" -p
-"$WINE64" cmd /c exit 0 >/dev/null 2>&1 </dev/null
-"$WINE32" cmd /c exit 0 >/dev/null 2>&1 </dev/null
+# The zips under Wine, in this step's prefix.
+wait "$wine_preparer" || { cat build-wine/release-prepare.log; exit 1; }
 done_with "Wine ready"
 
 # An emulated i386 processor raises no x87 exception, so the i686 .exe's fault is the bad figure,

@@ -9,8 +9,8 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source .ci/lib.sh
 
 apt-get update -q
-apt_install clang-14 lld-14 wasi-libc libclang-rt-14-dev-wasm32 libc++-14-dev-wasm32 \
-  libc++abi-14-dev-wasm32 googletest nodejs
+apt_install "${packages_wasi[@]}"
+install_node
 node --version
 
 configure_and_build wasi

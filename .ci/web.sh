@@ -7,9 +7,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source .ci/lib.sh
 
 apt-get update -q >/dev/null
-apt_install cmake ninja-build clang-14 lld-14 wasi-libc libclang-rt-14-dev-wasm32 \
-  libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 googletest binaryen chromium firefox-esr \
-  ca-certificates >/dev/null
+apt_install "${packages_wasi[@]}" "${packages_browsers[@]}" >/dev/null
 install_node
 echo "node $(node --version), npm $(npm --version), $(chromium --version), $(firefox-esr --version)"
 done_with "packages"

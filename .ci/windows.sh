@@ -6,40 +6,18 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source .ci/lib.sh
 
-# Wine's 32-bit loader is an i386 program.
-dpkg --add-architecture i386
+add_architecture i386
 apt-get update -q
-apt_install wine64 wine32:i386 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix locales \
-  qemu-user-static
-
-WINE64=/usr/lib/wine/wine64
-WINE32=/usr/lib/wine/wine
-WINESERVER=/usr/lib/wine/wineserver
-
+apt_install "${packages_windows[@]}" "${packages_wine[@]}"
+find_wine
 enable_wine32 "$WINE32"
 done_with "packages"
 
-# The Russian locale gives the console ANSI 1251 and OEM 866.
-localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
+make_locales
 
-# One headless prefix for both loaders, made after wine32 is installed so that its 32-bit half is
-# filled too: no Mono or Gecko installers, no crash debugger, no display.
-export WINEPREFIX="$PWD/build-wine/prefix" WINEARCH=win64 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
-unset DISPLAY WAYLAND_DISPLAY
+# The prefix is made while the builds take the cores.
+wine_environment "$PWD/build-wine/prefix"
 mkdir -p build-wine
-prepare_wine() {
-  "$WINE64" wineboot -i >/dev/null 2>&1 </dev/null
-  "$WINESERVER" -w
-  # One server for the whole test run, warmed up once per loader: Wine's background services
-  # start with the first program and would otherwise hold every test's output pipe open until
-  # the server exits.
-  "$WINESERVER" -p
-  "$WINE64" cmd /c exit 0 >/dev/null 2>&1 </dev/null
-  "$WINE32" cmd /c exit 0 >/dev/null 2>&1 </dev/null
-}
-# Making the prefix waits on Wine's services for half its time: it runs while the builds take the
-# cores.
 prepare_wine >build-wine/prepare.log 2>&1 &
 wine_preparer=$!
 trap 'kill "$wine_preparer" 2>/dev/null || true; "$WINESERVER" -k 2>/dev/null || true' EXIT
