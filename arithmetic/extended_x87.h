@@ -60,8 +60,23 @@ class Extended {
   // The product is rounded to the unit's precision before the sum, as any operation is.
   friend Extended multiply_then_add(Extended a, Extended b, Extended c) { return a * b + c; }
   Extended operator-() const { return Extended(-value_); }
-  friend bool operator==(Extended a, Extended b) { return a.value_ == b.value_; }
-  friend bool operator<(Extended a, Extended b) { return a.value_ < b.value_; }
+  // The unit's own compare, not the compiler's pick (which differs between compilers): the quiet
+  // fucomi for equality, invalid only on a signalling NaN, and the signalling fcomi for the
+  // ordering, invalid on any NaN. Each then waits, as the operations do.
+  friend bool operator==(Extended a, Extended b) {
+    bool zero;
+    bool unordered;
+    asm volatile("fucomi %%st(1), %%st\n\tfwait"
+                 : "=@ccz"(zero), "=@ccp"(unordered)
+                 : "t"(a.value_), "u"(b.value_));
+    return zero && !unordered;
+  }
+  // Asked as b > a: "above" needs both carry and zero clear, which an unordered pair never leaves.
+  friend bool operator<(Extended a, Extended b) {
+    bool above;
+    asm volatile("fcomi %%st(1), %%st\n\tfwait" : "=@cca"(above) : "t"(b.value_), "u"(a.value_));
+    return above;
+  }
   friend Extended round_to_integer(Extended a);
   friend std::uint64_t to_uint64(Extended a);
   friend double store_double(Extended a);

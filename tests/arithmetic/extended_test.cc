@@ -23,6 +23,7 @@ std::string row_name(const ::testing::TestParamInfo<Case>& info) {
 }
 
 constexpr ExtendedBits kOne{0x8000000000000000, 0x3FFF};
+constexpr ExtendedBits kTwo{0x8000000000000000, 0x4000};
 constexpr ExtendedBits kMinusZero{0, 0x8000};
 constexpr ExtendedBits kQuietNaN{0xC000000000000000, 0x7FFF};
 constexpr ExtendedBits kSignallingNaN{0x8000000000000001, 0x7FFF};
@@ -90,6 +91,8 @@ const ComparisonCase kComparisonCases[] = {
     {"MinusZeroEqualsZero", kMinusZero, false, {0, 0}, true, 0},
     {"DenormalBelowTheSmallestNormal", {1, 0}, true, {0x8000000000000000, 1}, true, 0},
     {"OneNotBelowItself", kOne, true, kOne, false, 0},
+    {"TwoNotBelowOne", kTwo, true, kOne, false, 0},
+    {"OneNotEqualToTwo", kOne, false, kTwo, false, 0},
 };
 
 class ExtendedComparisonTest : public ::testing::TestWithParam<ComparisonCase> {};
@@ -122,7 +125,7 @@ const IntegerCase kIntegerCases[] = {
     {"Zero", {0, 0}, 0},
     {"MinusZero", kMinusZero, 0},
     {"One", kOne, 1},
-    {"Two", {0x8000000000000000, 0x4000}, 2},
+    {"Two", kTwo, 2},
     {"TenTo18", {0xDE0B6B3A76400000, 0x403A}, 1'000'000'000'000'000'000},
     {"TwoTo63MinusOne", {0xFFFFFFFFFFFFFFFE, 0x403D}, 0x7FFFFFFFFFFFFFFF},
 };

@@ -131,7 +131,8 @@ inline DoubleResult to_double(ExtendedBits a) {
   return DoubleResult{r, static_cast<std::uint8_t>(status & arithmetic::kAllFlags)};
 }
 
-// fucomip for a quiet comparison (equality), fcomip for an ordering, as the compiler emits them.
+// fucomip for a quiet comparison (equality), fcomip for an ordering: the compares of Extended's
+// == and <.
 inline Comparison compare(ExtendedBits a, ExtendedBits b, bool quiet) {
   const long double x = to_long_double(a);
   const long double y = to_long_double(b);
