@@ -28,6 +28,14 @@ constexpr std::size_t kBeyondAddressSpace = sizeof(std::size_t) == 8
                                                 ? static_cast<std::size_t>(std::uint64_t{1} << 46)
                                                 : static_cast<std::size_t>(0xF0000000u);
 
+// A new-expression whose block is never used may be left out by the optimiser (clang does so), and
+// then nothing fails: the block escapes through a volatile pointer instead.
+char* volatile escaped_block = nullptr;
+void allocate_beyond_address_space() {
+  const volatile std::size_t huge = kBeyondAddressSpace;
+  escaped_block = new char[huge];
+}
+
 [[gnu::noinline]] int recurse(int depth) {
   if (depth > recursion_limit) return 0;
   volatile char frame[4096];
@@ -142,17 +150,13 @@ TEST(FaultDeathTest, FailedAllocationIsOutOfMemory) {
   EXPECT_EXIT(
       {
         start_run();
-        volatile std::size_t huge = kBeyondAddressSpace;
-        char* block = new char[huge];
-        block[0] = 1;
+        allocate_beyond_address_space();
       },
       ::testing::ExitedWithCode(1), report_pattern("EOutOfMemory", "Out of memory\\."));
   EXPECT_EXIT(
       {
         dup2(2, 1);
-        volatile std::size_t huge = kBeyondAddressSpace;
-        char* block = new char[huge];
-        block[0] = 1;
+        allocate_beyond_address_space();
       },
       ::testing::ExitedWithCode(203), "^Runtime error 203 at [0-9A-F]{8}\r\n$");
 #endif
