@@ -32,7 +32,13 @@ class Extended {
   static constexpr Extended from_uint64(std::uint64_t n) {
     return Extended(static_cast<long double>(n));
   }
-  static Extended from_double(double value) { return Extended(static_cast<long double>(value)); }
+  // The load raises invalid for a signalling NaN: as an instruction of its own with its wait, it
+  // faults at this statement even when the compiler would fold or drop the widening.
+  static Extended from_double(double value) {
+    long double widened;
+    asm volatile("fldl %1\n\tfwait" : "=t"(widened) : "m"(value));
+    return Extended(widened);
+  }
   static constexpr Extended infinity() {
     return Extended(std::numeric_limits<long double>::infinity());
   }
@@ -59,7 +65,12 @@ class Extended {
   }
   // The product is rounded to the unit's precision before the sum, as any operation is.
   friend Extended multiply_then_add(Extended a, Extended b, Extended c) { return a * b + c; }
-  Extended operator-() const { return Extended(-value_); }
+  // fchs flips the sign of any operand, a signalling NaN too, and raises nothing.
+  Extended operator-() const {
+    long double negated = value_;
+    asm("fchs" : "+t"(negated));
+    return Extended(negated);
+  }
   // The unit's own compare, not the compiler's pick (which differs between compilers): the quiet
   // fucomi for equality, invalid only on a signalling NaN, and the signalling fcomi for the
   // ordering, invalid on any NaN. Each then waits, as the operations do.

@@ -51,9 +51,10 @@ inline double x87_store_double(long double value) {
   return stored;
 }
 
-// Rounds to an integer by the unit's rounding, to nearest with ties to even.
+// Rounds to an integer by the unit's rounding, to nearest with ties to even. A signalling NaN is
+// invalid, and the wait raises that here, as every operation of the unit does.
 inline long double x87_round_to_integer(long double value) {
-  asm("frndint" : "+t"(value));
+  asm volatile("frndint\n\tfwait" : "+t"(value));
   return value;
 }
 

@@ -114,6 +114,78 @@ TEST_P(ExtendedComparisonTest, InvalidOnlyWhereTheUnitSaysSo) {
 INSTANTIATE_TEST_SUITE_P(Rows, ExtendedComparisonTest, ::testing::ValuesIn(kComparisonCases),
                          row_name<ComparisonCase>);
 
+// The conversions in, whose instructions the compiler would otherwise choose: exact, and only the
+// widening of a signalling NaN is invalid. Each operand comes as 64 bits, a double's.
+struct ConversionCase {
+  const char* name;
+  Extended (*convert)(std::uint64_t operand);
+  std::uint64_t operand;
+  ExtendedBits result;  // when there is no fault
+  std::uint32_t fault;
+};
+
+Extended widen(std::uint64_t figure) {
+  return Extended::from_double(std::bit_cast<double>(figure));
+}
+
+const ConversionCase kConversionCases[] = {
+    {"SignallingNaNFigureIsInvalid",
+     widen,
+     0x7FF0000000000001,
+     {},
+     platform::kFaultFloatInvalidOperation},
+    {"NegativeQuietNaNFigureQuietly", widen, 0xFFF8000000000000, {0xC000000000000000, 0xFFFF}, 0},
+    {"SmallestFigureBecomesNormal",
+     widen,
+     1,
+     {0x8000000000000000, kExtendedExponentBias - 1074},
+     0},
+    {"MinusZeroFigure", widen, 0x8000000000000000, kMinusZero, 0},
+};
+
+class ExtendedConversionTest : public ::testing::TestWithParam<ConversionCase> {};
+
+TEST_P(ExtendedConversionTest, ExactAndInvalidOnlyForASignallingNaN) {
+  const ConversionCase& c = GetParam();
+  ExtendedBits result{};
+  const std::uint32_t fault =
+      float_fault_of([&c, &result] { result = c.convert(c.operand).bits(); });
+  EXPECT_EQ(fault, c.fault) << std::hex << fault;
+  if (c.fault == 0) {
+    EXPECT_EQ(result, c.result) << hex(result);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ExtendedConversionTest, ::testing::ValuesIn(kConversionCases),
+                         row_name<ConversionCase>);
+
+// Negation flips the sign bit of any value and raises nothing.
+struct NegationCase {
+  const char* name;
+  ExtendedBits value;
+  ExtendedBits negated;
+};
+
+const NegationCase kNegationCases[] = {
+    {"SignallingNaNStaysSignalling", kSignallingNaN, {0x8000000000000001, 0xFFFF}},
+    {"ZeroBecomesMinusZero", {0, 0}, kMinusZero},
+    {"MinusInfinityBecomesInfinity", {0x8000000000000000, 0xFFFF}, {0x8000000000000000, 0x7FFF}},
+};
+
+class ExtendedNegationTest : public ::testing::TestWithParam<NegationCase> {};
+
+TEST_P(ExtendedNegationTest, FlipsTheSignQuietly) {
+  const NegationCase& c = GetParam();
+  ExtendedBits negated{};
+  const std::uint32_t fault =
+      float_fault_of([&c, &negated] { negated = (-Extended::from_bits(c.value)).bits(); });
+  EXPECT_EQ(fault, 0u) << std::hex << fault;
+  EXPECT_EQ(negated, c.negated) << hex(negated);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ExtendedNegationTest, ::testing::ValuesIn(kNegationCases),
+                         row_name<NegationCase>);
+
 // The integers that the formatter's digit strings pass through, from zero up.
 struct IntegerCase {
   const char* name;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <bit>
+#include <cstdint>
 #include <ostream>
 #include <string>
 
@@ -57,6 +59,13 @@ void divide_one_by_zero() {
   const arithmetic::Extended zero = arithmetic::Extended::from_double(zero_figure);
   arithmetic::store_double(arithmetic::Extended::from_uint64(1) / zero);
 }
+// The result left unused, where an optimiser would drop a widening whose instructions it chose:
+// the fault must come all the same.
+volatile std::uint64_t signalling_nan_figure = 0x7FF0000000000001;
+void widen_signalling_nan() {
+  static_cast<void>(arithmetic::Extended::from_double(
+      std::bit_cast<double>(static_cast<std::uint64_t>(signalling_nan_figure))));
+}
 void store_too_large() {
   arithmetic::store_double(
       arithmetic::Extended::from_bits({arithmetic::kExtendedIntegerBit, exponent_of_2_to_1400}));
@@ -100,6 +109,11 @@ const FaultCase kFaultCases[] = {
      "Floating point division by zero\\.",
      200},
     {"store", {store_too_large, nullptr}, "EOverflow", "Floating point overflow\\.", 205},
+    {"widen_signalling_nan",
+     {widen_signalling_nan, nullptr},
+     "EInvalidOp",
+     "Invalid floating point operation\\.",
+     207},
 };
 
 // Names the row in test output, where the whole struct would show as bytes.
