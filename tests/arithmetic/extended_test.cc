@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ExtendedComparisonTest, ::testing::ValuesIn(kComp
                          row_name<ComparisonCase>);
 
 // The conversions in, whose instructions the compiler would otherwise choose: exact, and only the
-// widening of a signalling NaN is invalid. Each operand comes as 64 bits, a double's.
+// widening of a signalling NaN is invalid. Each operand comes as 64 bits, a double's or an integer.
 struct ConversionCase {
   const char* name;
   Extended (*convert)(std::uint64_t operand);
@@ -127,6 +127,7 @@ struct ConversionCase {
 Extended widen(std::uint64_t figure) {
   return Extended::from_double(std::bit_cast<double>(figure));
 }
+Extended from_integer(std::uint64_t n) { return Extended::from_uint64(n); }
 
 const ConversionCase kConversionCases[] = {
     {"SignallingNaNFigureIsInvalid",
@@ -141,6 +142,10 @@ const ConversionCase kConversionCases[] = {
      {0x8000000000000000, kExtendedExponentBias - 1074},
      0},
     {"MinusZeroFigure", widen, 0x8000000000000000, kMinusZero, 0},
+    {"IntegerZero", from_integer, 0, {0, 0}, 0},
+    {"IntegerTwoTo63", from_integer, 0x8000000000000000, {0x8000000000000000, 0x403E}, 0},
+    {"IntegerTwoTo63PlusOne", from_integer, 0x8000000000000001, {0x8000000000000001, 0x403E}, 0},
+    {"IntegerTwoTo64MinusOne", from_integer, 0xFFFFFFFFFFFFFFFF, {0xFFFFFFFFFFFFFFFF, 0x403E}, 0},
 };
 
 class ExtendedConversionTest : public ::testing::TestWithParam<ConversionCase> {};
@@ -204,9 +209,13 @@ const IntegerCase kIntegerCases[] = {
 
 class ExtendedToIntegerTest : public ::testing::TestWithParam<IntegerCase> {};
 
-TEST_P(ExtendedToIntegerTest, Exactly) {
+TEST_P(ExtendedToIntegerTest, ExactlyAndQuietly) {
   const IntegerCase& c = GetParam();
-  EXPECT_EQ(to_uint64(Extended::from_bits(c.value)), c.integer) << hex(c.value);
+  std::uint64_t integer = ~c.integer;
+  const std::uint32_t fault =
+      float_fault_of([&c, &integer] { integer = to_uint64(Extended::from_bits(c.value)); });
+  EXPECT_EQ(fault, 0u) << std::hex << fault;
+  EXPECT_EQ(integer, c.integer) << hex(c.value);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ExtendedToIntegerTest, ::testing::ValuesIn(kIntegerCases),
