@@ -59,12 +59,19 @@ void divide_one_by_zero() {
   const arithmetic::Extended zero = arithmetic::Extended::from_double(zero_figure);
   arithmetic::store_double(arithmetic::Extended::from_uint64(1) / zero);
 }
-// The result left unused, where an optimiser would drop a widening whose instructions it chose:
-// the fault must come all the same.
+// Each result left unused, where an optimiser would drop an operation whose instructions it
+// chose: the fault must come all the same.
 volatile std::uint64_t signalling_nan_figure = 0x7FF0000000000001;
 void widen_signalling_nan() {
   static_cast<void>(arithmetic::Extended::from_double(
       std::bit_cast<double>(static_cast<std::uint64_t>(signalling_nan_figure))));
+}
+void order_quiet_nan() {
+  const arithmetic::Extended zero = arithmetic::Extended::from_double(zero_figure);
+  const arithmetic::Extended nan = arithmetic::Extended::from_bits(
+      {arithmetic::kExtendedIntegerBit | (arithmetic::kExtendedIntegerBit >> 1),
+       arithmetic::kExtendedExponentMask});
+  static_cast<void>(nan < zero);
 }
 void store_too_large() {
   arithmetic::store_double(
@@ -111,6 +118,11 @@ const FaultCase kFaultCases[] = {
     {"store", {store_too_large, nullptr}, "EOverflow", "Floating point overflow\\.", 205},
     {"widen_signalling_nan",
      {widen_signalling_nan, nullptr},
+     "EInvalidOp",
+     "Invalid floating point operation\\.",
+     207},
+    {"order_quiet_nan",
+     {order_quiet_nan, nullptr},
      "EInvalidOp",
      "Invalid floating point operation\\.",
      207},
