@@ -168,10 +168,17 @@ INSTANTIATE_TEST_SUITE_P(Faults, EachFaultDeathTest, ::testing::ValuesIn(kFaultC
                            return std::string(info.param.name);
                          });
 
-TEST(FaultDeathTest, FailedAllocationIsOutOfMemory) {
+// GCC names the address sanitizer with a macro, clang 14 only through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer reports a huge allocation itself";
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
 #else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+TEST(FaultDeathTest, FailedAllocationIsOutOfMemory) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer reports a huge allocation itself";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
@@ -185,7 +192,6 @@ TEST(FaultDeathTest, FailedAllocationIsOutOfMemory) {
         allocate_beyond_address_space();
       },
       ::testing::ExitedWithCode(203), "^Runtime error 203 at [0-9A-F]{8}\r\n$");
-#endif
 }
 
 TEST(FaultDeathTest, ControlWordIsLoadedAtStart) {
