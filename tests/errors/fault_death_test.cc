@@ -73,6 +73,10 @@ void order_quiet_nan() {
        arithmetic::kExtendedExponentMask});
   static_cast<void>(nan < zero);
 }
+void round_signalling_nan() {
+  static_cast<void>(arithmetic::round_to_integer(arithmetic::Extended::from_bits(
+      {arithmetic::kExtendedIntegerBit | 1, arithmetic::kExtendedExponentMask})));
+}
 void store_too_large() {
   arithmetic::store_double(
       arithmetic::Extended::from_bits({arithmetic::kExtendedIntegerBit, exponent_of_2_to_1400}));
@@ -123,6 +127,11 @@ const FaultCase kFaultCases[] = {
      207},
     {"order_quiet_nan",
      {order_quiet_nan, nullptr},
+     "EInvalidOp",
+     "Invalid floating point operation\\.",
+     207},
+    {"round_signalling_nan",
+     {round_signalling_nan, nullptr},
      "EInvalidOp",
      "Invalid floating point operation\\.",
      207},
