@@ -46,8 +46,8 @@ CommandLineRequest read_command_line(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument == "--") break;
-    if (argument == "--help") return CommandLineRequest::kHelp;
-    if (argument == "--version") return CommandLineRequest::kVersion;
+    if (argument == "--help" || argument == "-h") return CommandLineRequest::kHelp;
+    if (argument == "--version" || argument == "-V") return CommandLineRequest::kVersion;
   }
   return CommandLineRequest::kDialogue;
 }

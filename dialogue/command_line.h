@@ -1,5 +1,6 @@
-// The command line: --help and --version are answered as console tools answer them; every other
-// argument is ignored, so that scripts that pass something keep working.
+// The command line: --help and --version, and their short forms -h and -V, are answered as console
+// tools answer them; every other argument is ignored, so that scripts that pass something keep
+// working.
 #ifndef MIXCALC_DIALOGUE_COMMAND_LINE_H_
 #define MIXCALC_DIALOGUE_COMMAND_LINE_H_
 
@@ -7,23 +8,27 @@
 
 namespace mixcalc::dialogue {
 
-// Plain LF line ends: the text is for people reading a terminal, not the dialogue's bytes.
+// Plain LF line ends: the text is for people reading a terminal, not the dialogue's bytes. Lines
+// fit 80 columns.
 inline constexpr std::string_view kHelpText =
-    "Usage: mixcalc [--help | --version]\n"
-    "Asks for the volume and the temperature of two liquids on standard input and writes the\n"
-    "volume and the temperature of their mixture to standard output, with two decimals.\n"
+    "Usage: mixcalc [-h | --help | -V | --version]\n"
+    "Asks, in Russian, for the volume and the temperature of two liquids, reads the\n"
+    "figures from standard input and writes the volume and the temperature of their\n"
+    "mixture to standard output, with two decimals; then waits for one more Enter.\n"
+    "Figures take a decimal point, not a comma: 2.5, -3, 1e3.\n"
     "Any other argument is ignored.\n"
     "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the version and exit\n"
     "\n"
-    "Exit status: 0 after the answer, 1 after an error report on standard error.\n";
+    "Exit status: 0 after the answer, 1 after an error report on standard error.\n"
+    "More in the manual page: man mixcalc\n";
 
 enum class CommandLineRequest { kDialogue, kHelp, kVersion };
 
-// The first "--help" or "--version" among the arguments decides; "--" ends the options, and
-// anything else is ignored. argv[0], the program's name, is not looked at.
-// Example: {"mixcalc", "-x", "--version", "--help"} gives kVersion.
+// The first "--help", "-h", "--version" or "-V" among the arguments decides; "--" ends the
+// options, and anything else (bundled "-hV" too) is ignored. argv[0], the program's name, is not
+// looked at. Example: {"mixcalc", "-x", "-V", "--help"} gives kVersion.
 CommandLineRequest read_command_line(int argc, const char* const* argv);
 
 // Answers the command line. Returns only when the run is the dialogue; otherwise writes the help

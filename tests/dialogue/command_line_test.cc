@@ -24,15 +24,19 @@ const ReadCase kReadCases[] = {
     {"no arguments", {"mixcalc"}, CommandLineRequest::kDialogue},
     {"help", {"mixcalc", "--help"}, CommandLineRequest::kHelp},
     {"version", {"mixcalc", "--version"}, CommandLineRequest::kVersion},
+    {"short help", {"mixcalc", "-h"}, CommandLineRequest::kHelp},
+    {"short version", {"mixcalc", "-V"}, CommandLineRequest::kVersion},
     {"other arguments",
-     {"mixcalc", "-h", "-V", "help", "-", "2", "20"},
+     {"mixcalc", "-v", "-H", "-?", "help", "-", "2", "20"},
      CommandLineRequest::kDialogue},
     {"near misses",
-     {"mixcalc", "--hel", "--versions", "--help=1", "--HELP", " --help"},
+     {"mixcalc", "--hel", "--versions", "--help=1", "--HELP", " --help", "-hV", "-hh", "-V1", "h"},
      CommandLineRequest::kDialogue},
+    {"short after long", {"mixcalc", "--help", "-V"}, CommandLineRequest::kHelp},
+    {"long after short", {"mixcalc", "-V", "--help"}, CommandLineRequest::kVersion},
     {"first of two", {"mixcalc", "--version", "--help"}, CommandLineRequest::kVersion},
     {"after ignored ones", {"mixcalc", "2", "20", "--help"}, CommandLineRequest::kHelp},
-    {"after the end of options", {"mixcalc", "--", "--help"}, CommandLineRequest::kDialogue},
+    {"after the end of options", {"mixcalc", "--", "--help", "-h"}, CommandLineRequest::kDialogue},
     {"before the end of options", {"mixcalc", "--version", "--"}, CommandLineRequest::kVersion},
     {"as the program's name", {"--help"}, CommandLineRequest::kDialogue},
     {"no program name", {}, CommandLineRequest::kDialogue},
@@ -76,9 +80,11 @@ TEST_F(AnswerCommandLineTest, HelpIsOneWriteOfTheUsageAndExitsWithZero) {
   EXPECT_EQ(answer({"mixcalc", "--help"}), 0);
   ASSERT_EQ(scripted_platform().output_writes.size(), 1u);
   const std::string& text = scripted_platform().output_writes[0];
-  EXPECT_EQ(text.rfind("Usage: mixcalc [--help | --version]\n", 0), 0u) << text;
-  EXPECT_NE(text.find("\n  --help "), std::string::npos) << text;
-  EXPECT_NE(text.find("\n  --version "), std::string::npos) << text;
+  EXPECT_EQ(text.rfind("Usage: mixcalc [-h | --help | -V | --version]\n", 0), 0u) << text;
+  EXPECT_NE(text.find("\n  -h, --help "), std::string::npos) << text;
+  EXPECT_NE(text.find("\n  -V, --version "), std::string::npos) << text;
+  // Where a newcomer reads on.
+  EXPECT_NE(text.find("man mixcalc"), std::string::npos) << text;
   EXPECT_EQ(text.find('\r'), std::string::npos) << text;
   EXPECT_EQ(text.back(), '\n');
   EXPECT_EQ(scripted_platform().error_bytes, "");
@@ -122,7 +128,7 @@ TEST_F(AnswerCommandLineTest, VersionIsOneLineWithTheProgramsName) {
 }
 
 TEST_F(AnswerCommandLineTest, AFailedWriteIsToldOnStandardErrorAndExitsWithOne) {
-  for (const char* option : {"--help", "--version"}) {
+  for (const char* option : {"--help", "--version", "-h", "-V"}) {
     SCOPED_TRACE(option);
     testing::reset_scripted_platform();
     scripted_platform().output_write_errors = {28};

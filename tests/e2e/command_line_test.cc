@@ -1,5 +1,5 @@
-// The command line of the built program: --help and --version answered on standard output, every
-// other argument ignored, and a help text that cannot be written told on standard error.
+// The command line of the built program: --help and --version (-h, -V) answered on standard output,
+// every other argument ignored, and a help text that cannot be written told on standard error.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -18,15 +18,18 @@ namespace {
 
 constexpr std::string_view kVersionText = "mixcalc " MIXCALC_VERSION "\n";
 constexpr std::string_view kHelpText =
-    "Usage: mixcalc [--help | --version]\n"
-    "Asks for the volume and the temperature of two liquids on standard input and writes the\n"
-    "volume and the temperature of their mixture to standard output, with two decimals.\n"
+    "Usage: mixcalc [-h | --help | -V | --version]\n"
+    "Asks, in Russian, for the volume and the temperature of two liquids, reads the\n"
+    "figures from standard input and writes the volume and the temperature of their\n"
+    "mixture to standard output, with two decimals; then waits for one more Enter.\n"
+    "Figures take a decimal point, not a comma: 2.5, -3, 1e3.\n"
     "Any other argument is ignored.\n"
     "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the version and exit\n"
     "\n"
-    "Exit status: 0 after the answer, 1 after an error report on standard error.\n";
+    "Exit status: 0 after the answer, 1 after an error report on standard error.\n"
+    "More in the manual page: man mixcalc\n";
 
 constexpr char kDialogueInput[] = "2 20\r\n3 70\r\n\r\n";
 
@@ -49,6 +52,8 @@ struct Answered {
 const Answered kAnswered[] = {
     {"help", {"--help"}, kHelpText},
     {"version", {"--version"}, kVersionText},
+    {"short help", {"-h"}, kHelpText},
+    {"short version", {"-V"}, kVersionText},
     {"help after ignored arguments", {"2", "20", "--help"}, kHelpText},
     {"the first of the two", {"--version", "--help"}, kVersionText},
 };
@@ -72,9 +77,9 @@ struct Ignored {
 };
 
 const Ignored kIgnored[] = {
-    {"a short option", {"-h"}},
+    {"short options not ours", {"-v", "-H", "-?"}},
     {"an option and a file name", {"--verbose", "input.txt"}},
-    {"options that only begin like ours", {"--helpme", "--versions", "-V"}},
+    {"options that only begin like ours", {"--helpme", "--versions", "-hV", "-V1"}},
     {"help after the end of options", {"--", "--help"}},
     {"an empty argument", {""}},
 };
