@@ -6,8 +6,14 @@
 include(GNUInstallDirs)
 install(TARGETS mixcalc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Installed stripped, as the package has it: the symbols serve debugging in the build tree only.
+# The package's program also loses the compilers' version notes (.comment), which lintian calls
+# unneeded.
+set(mixcalc_strip_options "")
+if(mixcalc_hardened)
+  set(mixcalc_strip_options --remove-section=.comment)
+endif()
 if(CMAKE_STRIP)
-  install(CODE "execute_process(COMMAND [[${CMAKE_STRIP}]]
+  install(CODE "execute_process(COMMAND [[${CMAKE_STRIP}]] ${mixcalc_strip_options}
     \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:mixcalc>\"
     COMMAND_ERROR_IS_FATAL ANY)")
 endif()
@@ -25,6 +31,11 @@ add_custom_target(mixcalc_manual ALL DEPENDS mixcalc.1.gz changelog.gz)
 install(FILES ${PROJECT_BINARY_DIR}/mixcalc.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# lintian's one note that no flag can answer, with the reason.
+if(mixcalc_hardened)
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME mixcalc)
+endif()
 
 # The texts read here are checked again whenever they change.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE
