@@ -154,8 +154,17 @@ for package in amd64:x86-64 arm64:"ARM aarch64"; do
   architecture=${package%%:*}
   deb=$dist/mixcalc_${version}_$architecture.deb
   echo "  lintian $(basename "$deb"):"
-  lintian --fail-on error,warning --display-info "$deb" 2>&1 | sed 's/^/    /'
-  echo "    no error, no warning"
+  lintian_status=0
+  notes=$(lintian --fail-on error,warning --display-info "$deb" 2>&1) || lintian_status=$?
+  printf '%s\n' "$notes" | sed 's/^/    /'
+  [[ $lintian_status -eq 0 ]]
+  # Info notes pass --fail-on: the package build's hardening, and an override gone stale.
+  unwanted='hardening-no-bindnow|hardening-no-fortify-functions|binary-has-unneeded-section'
+  unwanted+='|unused-override|mismatched-override'
+  if grep -qE ": ($unwanted)( |\$)" <<<"$notes"; then
+    echo "    a hardening note or a stale override" && exit 1
+  fi
+  echo "    no error, no warning, no hardening note"
   [[ $(dpkg-deb -f "$deb" Architecture) == "$architecture" ]]
   echo "  $architecture: Depends: $(dpkg-deb -f "$deb" Depends)"
   dpkg -i "$deb" >/dev/null
