@@ -87,6 +87,11 @@ TEST_F(AnswerCommandLineTest, HelpIsOneWriteOfTheUsageAndExitsWithZero) {
   EXPECT_NE(text.find("man mixcalc"), std::string::npos) << text;
   EXPECT_EQ(text.find('\r'), std::string::npos) << text;
   EXPECT_EQ(text.back(), '\n');
+  // Each line fits a terminal of 80 columns without wrapping.
+  for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    EXPECT_LT(end - start, 80u) << text.substr(start, end - start);
+  }
   EXPECT_EQ(scripted_platform().error_bytes, "");
 }
 
