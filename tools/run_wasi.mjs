@@ -5,7 +5,8 @@
 // The program gets the process's standard handles, arguments (its own path first) and environment,
 // and no directory: it needs none; its exit code becomes node's. A trap of the engine (an access
 // outside linear memory, an exhausted stack) ends it with one line on standard error and code 134,
-// as an abort would.
+// as an abort would. A file that it cannot read, or that is no WASI program, gets one line and
+// code 2, as a wrong command line does: no program ran.
 import { readFile } from 'node:fs/promises';
 import { argv, env, exit, stderr } from 'node:process';
 import { WASI } from 'node:wasi';
@@ -21,9 +22,37 @@ const wasi = new WASI({
   env,
   returnOnExit: true,
 });
-const module = await WebAssembly.compile(await readFile(program));
-// The import object by hand: node 18 has no getImportObject.
-const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: wasi.wasiImport });
+// One line for the user, not node's stack trace, and no program run.
+function refuse(reason) {
+  stderr.write(`${program}: ${reason}\n`);
+  exit(2);
+}
+
+let bytes;
+try {
+  bytes = await readFile(program);
+} catch (error) {
+  // Node says "ENOENT: no such file or directory, open 'NAME'": the words between are the reason.
+  const reason = error.message.replace(/^[A-Z0-9]+: /, '').replace(/, \w+( '.*')?$/s, '');
+  refuse(`cannot read it: ${reason}`);
+}
+let module;
+try {
+  module = await WebAssembly.compile(bytes);
+} catch (error) {
+  refuse(`not a WebAssembly module: ${error.message.replace(/^WebAssembly\.\w+\(\): /, '')}`);
+}
+let instance;
+try {
+  // The import object by hand: node 18 has no getImportObject.
+  instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: wasi.wasiImport });
+} catch (error) {
+  refuse(`not a WASI program: ${error.message.replace(/^WebAssembly\.\w+\(\): /, '')}`);
+}
+const { _start: start, memory } = instance.exports;
+if (typeof start !== 'function' || !(memory instanceof WebAssembly.Memory)) {
+  refuse('not a WASI program: it exports no _start and memory');
+}
 let code;
 try {
   code = wasi.start(instance);
