@@ -3,7 +3,8 @@
 # time stamp, byte for byte the same both times; SHA256SUMS verified; lintian clean for both
 # packages; and each artifact unpacked or installed and run on a dialogue and on faults: the
 # x86-64 programs natively, the aarch64 ones under qemu-aarch64 (the arm64 package installed
-# beside its arm64 libraries), the .exe files under Wine, the .wasm under node's WASI, the page's
+# beside its arm64 libraries), the .exe files under Wine, the .wasm under node's WASI through the
+# set's runner (and by README's command, in a folder of the release files alone), the page's
 # program under node and the page itself in headless Chromium and Firefox. Before it, the manual
 # page is linted and the release configuration's direct build installed and run.
 set -euo pipefail
@@ -219,10 +220,31 @@ for target in win64:"$WINE64":x86-64:yes win32:"$WINE32":"Intel 80386":no; do
 done
 done_with "zips checked under Wine"
 
-# The module under node's WASI, through the sources' runner.
+# The module under node's WASI, through the runner of the set, which is the sources' own.
 wasm=$dist/mixcalc-$version-wasi.wasm
+runner=$dist/mixcalc-$version-run_wasi.mjs
 kind=$(file -b "$wasm")
 [[ $kind == "WebAssembly (wasm) binary module"* ]] || { echo "$kind" && exit 1; }
 echo "  mixcalc-$version-wasi.wasm: $(stat -c %s "$wasm") bytes"
-check_program "mixcalc-$version-wasi.wasm" mixcalc yes tools/run_wasi.mjs "$wasm"
+cmp "$runner" tools/run_wasi.mjs
+check_program "mixcalc-$version-wasi.wasm" mixcalc yes \
+  node --no-warnings --experimental-wasi-unstable-preview1 "$runner" "$wasm"
+
+# README's command for the .wasm, as a reader copies it, run in a folder that holds the release
+# files and nothing else: the sh block of the paragraph that starts with **WebAssembly.**, one
+# line.
+command=$(awk '
+  /^\*\*/ { in_paragraph = /^\*\*WebAssembly\.\*\*/ }
+  /^## / { in_paragraph = 0 }
+  in_paragraph && /^```sh$/ { in_block = 1; next }
+  in_block && /^```$/ { in_block = 0; in_paragraph = 0; next }
+  in_block { print }
+' README.md)
+[[ -n $command && $command != *$'\n'* ]] ||
+  { echo "README.md: the .wasm's command is missing or not one line" && exit 1; }
+mkdir "$scratch/downloads"
+cp -- "${expected_files[@]/#/$dist/}" "$scratch/downloads/"
+run_case "README's .wasm command" "$scratch/dialogue_input" "$scratch/dialogue" 0 "" mixcalc \
+  bash -c 'cd "$1" && eval "$2"' - "$scratch/downloads" "$command"
+echo "  README's command, in a folder of the release files alone: $command"
 done_with "WebAssembly module checked under node"

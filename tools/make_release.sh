@@ -109,10 +109,12 @@ for target in win64:x86_64 win32:i686; do
     "$name/mixcalc.exe" "$name/README.txt" "$name/LICENSE.txt")
 done
 
-# A module is one file: no folder, no documents beside it.
+# A module is one file: no folder, no documents beside it. Beside it, node's runner, as Debian
+# and others have no other WASI runtime.
 has_version build-release-wasi/mixcalc.wasm
 cp build-release-wasi/mixcalc.wasm "dist/mixcalc-$version-wasi.wasm"
-touch -d "@$SOURCE_DATE_EPOCH" "dist/mixcalc-$version-wasi.wasm"
+cp tools/run_wasi.mjs "dist/mixcalc-$version-run_wasi.mjs"
+touch -d "@$SOURCE_DATE_EPOCH" "dist/mixcalc-$version-wasi.wasm" "dist/mixcalc-$version-run_wasi.mjs"
 
 # The page: its files as the build gathered them; nothing in it is run by the system.
 name=mixcalc-$version-web
@@ -124,7 +126,7 @@ files=("$name/")
 while IFS= read -r file; do files+=("$name/$file"); done < <(cd "$stage/$name" && ls)
 (cd "$stage" && zip -X -9 -q "$OLDPWD/dist/$name.zip" "${files[@]}")
 
-(cd dist && sha256sum -- *.tar.gz *.deb *.zip *.wasm >SHA256SUMS)
+(cd dist && sha256sum -- *.tar.gz *.deb *.zip *.wasm *.mjs >SHA256SUMS)
 made=$(cd dist && LC_ALL=C ls)
 [[ $made == "$(tools/release_files.sh "$version")" ]] ||
   fail "dist/ holds $(xargs <<<"$made"), not the release set that tools/release_files.sh names"

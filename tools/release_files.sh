@@ -4,6 +4,8 @@
 # the set against it and README.md's Install table names each.
 #   mixcalc-VERSION-aarch64-linux.tar.gz, mixcalc-VERSION-x86_64-linux.tar.gz
 #       the static, stripped program, its manual page, README.md, LICENSE and the changelog;
+#   mixcalc-VERSION-run_wasi.mjs
+#       tools/run_wasi.mjs, the runner that starts the .wasm under node, as it is;
 #   mixcalc-VERSION-wasi.wasm
 #       the WebAssembly program for any WASI (preview 1) runtime, as it is;
 #   mixcalc-VERSION-web.zip
@@ -18,7 +20,8 @@ set -euo pipefail
 [[ $# -eq 1 && $1 =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || { echo "usage: $0 VERSION (as 1.2.3)" >&2; exit 2; }
 version=$1
 printf '%s\n' SHA256SUMS \
-  "mixcalc-$version-aarch64-linux.tar.gz" "mixcalc-$version-wasi.wasm" \
+  "mixcalc-$version-aarch64-linux.tar.gz" "mixcalc-$version-run_wasi.mjs" \
+  "mixcalc-$version-wasi.wasm" \
   "mixcalc-$version-web.zip" "mixcalc-$version-win32.zip" "mixcalc-$version-win64.zip" \
   "mixcalc-$version-x86_64-linux.tar.gz" "mixcalc_${version}_amd64.deb" \
   "mixcalc_${version}_arm64.deb"
