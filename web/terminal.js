@@ -3,6 +3,14 @@
 // at its end. Lines typed before the program reads wait in order. The program itself turns its
 // code-page 1251 texts into UTF-8 for a terminal, as it does on Linux.
 
+// Ctrl+D by the key's letter where the layout gives a Latin one, in either case (Caps Lock gives
+// 'D'), and by the key's place where it gives another (a Russian layout gives 'в' there).
+function isControlD(event) {
+  if (!event.ctrlKey || event.altKey || event.metaKey) return false;
+  if (/^[a-z]$/i.test(event.key)) return event.key.toLowerCase() === 'd';
+  return event.code === 'KeyD' || event.keyCode === 68;
+}
+
 export class Terminal {
   // output: the element that shows the dialogue; input: the text field where lines are typed.
   constructor(output, input) {
@@ -59,12 +67,15 @@ export class Terminal {
   }
 
   onKey(event) {
+    // An Enter that ends an input method's composition belongs to it (some browsers say so by
+    // key code 229 alone).
+    if (event.isComposing || event.keyCode === 229) return;
     let line;
     if (event.key === 'Enter') {
       line = this.input.value;
       this.show(`${line}\n`, 'echo');
       line = new TextEncoder().encode(`${line}\n`);
-    } else if (event.key === 'd' && event.ctrlKey && this.input.value === '') {
+    } else if (isControlD(event) && this.input.value === '') {
       line = new Uint8Array(0);
     } else {
       return;

@@ -86,6 +86,15 @@ async function screen(page) {
   }));
 }
 
+// A key event as a browser sends it for a layout or an input method that the automation cannot
+// type: dispatched on the input line, as the page listens there.
+async function dispatchKey(page, init) {
+  await page.evaluate((init) => {
+    document.getElementById('line').dispatchEvent(
+      new KeyboardEvent('keydown', { bubbles: true, cancelable: true, ...init }));
+  }, init);
+}
+
 // Waits until the console shows exactly `output` (addresses masked) with the program waiting for
 // a line (state 'reading') or ended with `exitCode`; throws with what it shows otherwise.
 async function expectScreen(page, output, { exitCode } = {}) {
@@ -153,6 +162,38 @@ const cases = [
       await page.keyboard.up('Control');
       await expectScreen(page, kFirstPrompt + kSecondPrompt +
         report('EInvalidOp', 'Invalid floating point operation'), { exitCode: 1 });
+    },
+  },
+  {
+    name: 'end_of_input_other_layouts',
+    async run(page) {
+      // Ctrl+D with Caps Lock on gives the key 'D'; a Russian layout gives 'в' at that place.
+      const ended = kFirstPrompt + kSecondPrompt +
+        report('EInvalidOp', 'Invalid floating point operation');
+      await expectScreen(page, kFirstPrompt);
+      await page.keyboard.down('Control');
+      await page.keyboard.press('D');
+      await page.keyboard.up('Control');
+      await expectScreen(page, ended, { exitCode: 1 });
+      // Run again has the focus: Enter presses it.
+      await page.keyboard.press('Enter');
+      await expectScreen(page, kFirstPrompt);
+      await dispatchKey(page, { key: 'в', code: 'KeyD', keyCode: 68, ctrlKey: true });
+      await expectScreen(page, ended, { exitCode: 1 });
+    },
+  },
+  {
+    name: 'enter_in_composition',
+    async run(page) {
+      // The Enter that ends an input method's composition is no line end.
+      await expectScreen(page, kFirstPrompt);
+      await page.keyboard.type('2 20');
+      await dispatchKey(page, { key: 'Enter', code: 'Enter', keyCode: 229, isComposing: true });
+      const kept = await page.evaluate(() => document.getElementById('line').value);
+      if (kept !== '2 20') throw new Error(`the line holds ${JSON.stringify(kept)}, not "2 20"`);
+      await expectScreen(page, kFirstPrompt);
+      await page.keyboard.press('Enter');
+      await expectScreen(page, `${kFirstPrompt}2 20\n${kSecondPrompt}`);
     },
   },
   {
