@@ -35,15 +35,18 @@ export class Terminal {
     this.show(this.decoders[stream].decode(bytes, { stream: true }).replace(/\r/g, ''), stream);
   }
 
-  // Text in the dialogue: the stream's own output or the echo of a typed line.
+  // Text in the dialogue: the stream's own output or the echo of a typed line. New text is a node
+  // of its own, so that a screen reader announces it alone. The reports are in English, the
+  // console's language being Russian.
   show(text, stream) {
     const last = this.output.lastChild;
     if (last && last.dataset.stream === stream) {
-      last.textContent += text;
+      last.append(text);
     } else {
       const span = document.createElement('span');
       span.dataset.stream = stream;
       span.className = stream;
+      if (stream === 'stderr') span.lang = 'en';
       span.textContent = text;
       this.output.append(span);
     }

@@ -86,6 +86,35 @@ async function screen(page) {
   }));
 }
 
+// What a screen reader and a keyboard user meet: the console's text a live log, its prompts in
+// Russian and its reports in English, and the input line holding the focus with a ring to show
+// it.
+async function expectAccessible(page) {
+  const found = await page.evaluate(() => {
+    const output = document.getElementById('output');
+    const input = document.getElementById('line');
+    const languageOf = (selector) =>
+      document.querySelector(`#output ${selector}`)?.closest('[lang]')?.lang ?? null;
+    const ring = getComputedStyle(input);
+    return {
+      log: output.getAttribute('role') === 'log' && output.closest('#console') !== null,
+      prompt: languageOf('.stdout'),
+      report: languageOf('.stderr'),
+      focused: document.activeElement === input,
+      ring: ring.outlineStyle !== 'none' && parseFloat(ring.outlineWidth) > 0,
+    };
+  });
+  const problems = [];
+  if (!found.log) problems.push('the console is no role="log"');
+  if (found.prompt !== 'ru') problems.push(`the prompt's language is ${found.prompt}, not ru`);
+  if (found.report !== null && found.report !== 'en') {
+    problems.push(`the report's language is ${found.report}, not en`);
+  }
+  if (!found.focused) problems.push('the input line does not hold the focus');
+  if (!found.ring) problems.push('the focused input line shows no focus ring');
+  if (problems.length > 0) throw new Error(problems.join('\n'));
+}
+
 // A key event as a browser sends it for a layout or an input method that the automation cannot
 // type: dispatched on the input line, as the page listens there.
 async function dispatchKey(page, init) {
@@ -126,8 +155,10 @@ const cases = [
   {
     name: 'dialogue',
     async run(page) {
-      // Each prompt is on the screen, and the program waiting, before its line is typed.
+      // Each prompt is on the screen, and the program waiting, before its line is typed. No
+      // click: the input line has the focus.
       await expectScreen(page, kFirstPrompt);
+      await expectAccessible(page);
       await typeLine(page, '2 20');
       await expectScreen(page, `${kFirstPrompt}2 20\n${kSecondPrompt}`);
       await typeLine(page, '3 70');
@@ -150,6 +181,9 @@ const cases = [
       if (maskAddress(stderr) !== shown) {
         throw new Error(`the report is not on standard error: ${JSON.stringify(stderr)}`);
       }
+      const language = await page.evaluate(() =>
+        document.querySelector('#output .stderr').closest('[lang]').lang);
+      if (language !== 'en') throw new Error(`the report's language is ${language}, not en`);
     },
   },
   {
