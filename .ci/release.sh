@@ -189,7 +189,8 @@ cmp "$scratch/$name/LICENSE" LICENSE
 check_program "$name.zip" mixcalc yes tools/run_wasi.mjs "$scratch/$name/mixcalc.wasm"
 [[ -d tests/web/node_modules ]] || npm ci --prefix tests/web --no-audit --no-fund >/dev/null
 for browser in chromium firefox; do
-  node tests/web/browser_test.mjs "$browser" "$scratch/$name" "$scratch/screenshots" |
+  node tests/web/browser_test.mjs "$browser" "$scratch/$name" "$scratch/screenshots" \
+    "$version" |
     grep -v '^  screenshot: ' | sed 's/^/    /'
 done
 done_with "page checked"

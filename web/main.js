@@ -37,6 +37,20 @@ async function run(module) {
   again.focus();
 }
 
+// The version, as the program itself gives it.
+async function showVersion(module) {
+  let text = '';
+  const decoder = new TextDecoder();
+  const terminal = {
+    write: (bytes) => { text += decoder.decode(bytes, { stream: true }); },
+    readLine: async () => new Uint8Array(0),
+  };
+  const program = new WasiProgram(module, { args: ['mixcalc', '--version'], env: {}, terminal });
+  if ((await program.run()) !== 0) return;
+  const version = /^mixcalc (\S+)\r?\n$/.exec(text)?.[1];
+  if (version) document.getElementById('version').textContent = version;
+}
+
 async function main() {
   let module;
   try {
@@ -47,6 +61,11 @@ async function main() {
   } catch (error) {
     say('error', `The program could not be loaded: ${error}`);
     return;
+  }
+  try {
+    await showVersion(module);
+  } catch {
+    // A page without its version still runs the program.
   }
   again.addEventListener('click', () => run(module));
   run(module);

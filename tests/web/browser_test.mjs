@@ -1,6 +1,7 @@
 // The calculator's page in a real browser, headless: served from WEB_DIR on 127.0.0.1 by a server
 // that this script starts and stops, driven key by key as a user would, and read back exactly.
-//   node browser_test.mjs chromium|firefox WEB_DIR SCREENSHOT_DIR
+//   node browser_test.mjs chromium|firefox WEB_DIR SCREENSHOT_DIR VERSION
+// VERSION is the one that the page must show.
 // Exits 0 when every case passes, 1 on a failure, 77 (a skip) when the browser or puppeteer-core
 // is missing, or when the build says that it could not make the page (MIXCALC_NO_PAGE, the
 // reason). MIXCALC_CHROMIUM and MIXCALC_FIREFOX name other browsers than Debian's.
@@ -15,10 +16,10 @@ const kBrowsers = {
   chromium: { variable: 'MIXCALC_CHROMIUM', program: '/usr/bin/chromium', args: ['--no-sandbox'] },
   firefox: { variable: 'MIXCALC_FIREFOX', program: '/usr/bin/firefox-esr', browser: 'firefox' },
 };
-const [browserName, webDir, screenshotDir] = process.argv.slice(2);
+const [browserName, webDir, screenshotDir, version] = process.argv.slice(2);
 const kind = kBrowsers[browserName];
-if (!kind || !webDir || !screenshotDir) {
-  console.error('usage: node browser_test.mjs chromium|firefox WEB_DIR SCREENSHOT_DIR');
+if (!kind || !webDir || !screenshotDir || !version) {
+  console.error('usage: node browser_test.mjs chromium|firefox WEB_DIR SCREENSHOT_DIR VERSION');
   process.exit(2);
 }
 
@@ -87,8 +88,8 @@ async function screen(page) {
 }
 
 // What a screen reader and a keyboard user meet: the console's text a live log, its prompts in
-// Russian and its reports in English, and the input line holding the focus with a ring to show
-// it.
+// Russian and its reports in English, the version, and the input line holding the focus with a
+// ring to show it.
 async function expectAccessible(page) {
   const found = await page.evaluate(() => {
     const output = document.getElementById('output');
@@ -102,6 +103,7 @@ async function expectAccessible(page) {
       report: languageOf('.stderr'),
       focused: document.activeElement === input,
       ring: ring.outlineStyle !== 'none' && parseFloat(ring.outlineWidth) > 0,
+      heading: document.querySelector('h1').textContent,
     };
   });
   const problems = [];
@@ -112,6 +114,9 @@ async function expectAccessible(page) {
   }
   if (!found.focused) problems.push('the input line does not hold the focus');
   if (!found.ring) problems.push('the focused input line shows no focus ring');
+  if (found.heading !== `mixcalc ${version}`) {
+    problems.push(`the heading says ${JSON.stringify(found.heading)}, not mixcalc ${version}`);
+  }
   if (problems.length > 0) throw new Error(problems.join('\n'));
 }
 
