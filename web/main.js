@@ -6,7 +6,19 @@ const output = document.getElementById('output');
 const input = document.getElementById('line');
 const status = document.getElementById('status');
 const again = document.getElementById('again');
-const terminal = new Terminal(output, input);
+const hint = document.getElementById('hint');
+
+// English for what the program waits for, by the last line that it wrote: a prompt, or, after
+// the answer's line end, nothing, when it waits for the last Enter.
+const kPromptHints = [
+  { after: '1й жидкости: ', text: '1st liquid: volume and temperature, as 2 20, then Enter.' },
+  { after: '2й жидкости: ', text: '2nd liquid: volume and temperature, then Enter.' },
+];
+const kLastEnterHint = 'Answer above: v volume, t temperature. Press Enter to end.';
+const terminal = new Terminal(output, input, (lastLine) => {
+  hint.textContent = lastLine === '' ? kLastEnterHint
+    : kPromptHints.find(({ after }) => lastLine.endsWith(after))?.text ?? '';
+});
 
 document.getElementById('console').addEventListener('click', () => {
   if (!input.disabled) input.focus();
@@ -19,6 +31,7 @@ function say(state, text) {
 
 async function run(module) {
   terminal.clear();
+  hint.textContent = '';
   again.hidden = true;
   delete status.dataset.exitCode;
   say('running', 'The program is running.');
@@ -32,6 +45,7 @@ async function run(module) {
     // A trap (an out-of-bounds access, the stack exhausted) ends the instance at once.
     say('error', `The WebAssembly engine stopped the program: ${error}`);
   }
+  hint.textContent = '';
   terminal.enable(false);
   again.hidden = false;
   again.focus();

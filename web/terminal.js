@@ -12,10 +12,13 @@ function isControlD(event) {
 }
 
 export class Terminal {
-  // output: the element that shows the dialogue; input: the text field where lines are typed.
-  constructor(output, input) {
+  // output: the element that shows the dialogue; input: the text field where lines are typed;
+  // onWait(lastLine): told, when the program waits for a line, the last line of its standard
+  // output so far ('' after a line end).
+  constructor(output, input, onWait = () => {}) {
     this.output = output;
     this.input = input;
+    this.onWait = onWait;
     this.lines = [];  // typed, not yet read
     this.reader = null;  // resolves the program's waiting read
     this.clear();
@@ -25,6 +28,7 @@ export class Terminal {
   clear() {
     this.decoders = { stdout: new TextDecoder(), stderr: new TextDecoder() };
     this.output.textContent = '';
+    this.lastLine = '';
     this.lines = [];
     this.reader = null;
   }
@@ -32,7 +36,9 @@ export class Terminal {
   // The program writes CR LF; a line break is shown for LF alone, so CR is dropped. A character
   // split between two writes is decoded once its last byte comes.
   write(bytes, stream) {
-    this.show(this.decoders[stream].decode(bytes, { stream: true }).replace(/\r/g, ''), stream);
+    const text = this.decoders[stream].decode(bytes, { stream: true }).replace(/\r/g, '');
+    if (stream === 'stdout') this.lastLine = (this.lastLine + text).split('\n').pop();
+    this.show(text, stream);
   }
 
   // Text in the dialogue: the stream's own output or the echo of a typed line. New text is a node
@@ -58,6 +64,7 @@ export class Terminal {
   readLine() {
     if (this.lines.length > 0) return Promise.resolve(this.lines.shift());
     this.input.closest('[data-reading]')?.setAttribute('data-reading', 'yes');
+    this.onWait(this.lastLine);
     return new Promise((resolve) => {
       this.reader = resolve;
     });

@@ -47,6 +47,10 @@ const kSecondPrompt = 'Введите объем и температуру 2й �
 const report = (name, message) =>
   `Exception ${name} in module mixcalc at XXXXXXXX.\n${message}.\n\n`;
 const maskAddress = (text) => text.replace(/ at [0-9A-F]{8}\.\n/g, ' at XXXXXXXX.\n');
+// The page's English under the console while the program waits.
+const kFirstHint = '1st liquid: volume and temperature, as 2 20, then Enter.';
+const kSecondHint = '2nd liquid: volume and temperature, then Enter.';
+const kLastEnterHint = 'Answer above: v volume, t temperature. Press Enter to end.';
 // A guard against a page that hangs, never a measure: every step takes milliseconds.
 const kPatience = 30000;
 
@@ -84,7 +88,20 @@ async function screen(page) {
     state: document.getElementById('status').dataset.state,
     exitCode: document.getElementById('status').dataset.exitCode,
     status: document.getElementById('status').textContent,
+    hint: document.getElementById('hint').textContent,
   }));
+}
+
+// Throws unless the hint under the console says `text` and can be seen.
+async function expectHint(page, text) {
+  const shown = await page.evaluate(() => {
+    const hint = document.getElementById('hint');
+    return { text: hint.textContent, seen: hint.getClientRects().length > 0 &&
+      getComputedStyle(hint).visibility === 'visible' };
+  });
+  if (shown.text !== text || !shown.seen) {
+    throw new Error(`hint ${JSON.stringify(shown)}, not ${JSON.stringify(text)} seen`);
+  }
 }
 
 // What a screen reader and a keyboard user meet: the console's text a live log, its prompts in
@@ -160,19 +177,23 @@ const cases = [
   {
     name: 'dialogue',
     async run(page) {
-      // Each prompt is on the screen, and the program waiting, before its line is typed. No
-      // click: the input line has the focus.
+      // Each prompt is on the screen, and the program waiting, before its line is typed, with
+      // its English under the console. No click: the input line has the focus.
       await expectScreen(page, kFirstPrompt);
       await expectAccessible(page);
+      await expectHint(page, kFirstHint);
       await typeLine(page, '2 20');
       await expectScreen(page, `${kFirstPrompt}2 20\n${kSecondPrompt}`);
+      await expectHint(page, kSecondHint);
       await typeLine(page, '3 70');
       const answered = `${kFirstPrompt}2 20\n${kSecondPrompt}3 70\nv= 5.00; t= 50.00\n`;
       await expectScreen(page, answered);  // the final wait for Enter
+      await expectHint(page, kLastEnterHint);
       await page.keyboard.press('Enter');
       await expectScreen(page, `${answered}\n`, { exitCode: 0 });
-      const { stderr } = await screen(page);
+      const { stderr, hint } = await screen(page);
       if (stderr !== '') throw new Error(`standard error: ${JSON.stringify(stderr)}`);
+      if (hint !== '') throw new Error(`a hint after the run: ${JSON.stringify(hint)}`);
     },
   },
   {
