@@ -73,7 +73,8 @@ async function main() {
     // From the bytes, not the stream: that needs no application/wasm type from the server.
     module = await WebAssembly.compile(await response.arrayBuffer());
   } catch (error) {
-    say('error', `The program could not be loaded: ${error}`);
+    // From a file, the page's note on how to open it stays.
+    if (status.dataset.state !== 'file') say('error', `The program could not be loaded: ${error}`);
     return;
   }
   try {

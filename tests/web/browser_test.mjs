@@ -1,5 +1,6 @@
 // The calculator's page in a real browser, headless: served from WEB_DIR on 127.0.0.1 by a server
-// that this script starts and stops, driven key by key as a user would, and read back exactly.
+// that this script starts and stops, driven key by key as a user would, and read back exactly;
+// and opened from the disk, where it must say how to open it instead.
 //   node browser_test.mjs chromium|firefox WEB_DIR SCREENSHOT_DIR VERSION
 // VERSION is the one that the page must show.
 // Exits 0 when every case passes, 1 on a failure, 77 (a skip) when the browser or puppeteer-core
@@ -9,12 +10,19 @@ import { createServer } from 'node:http';
 import { existsSync, mkdirSync, readFileSync, statSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
+import { pathToFileURL } from 'node:url';
 
 const kSkip = 77;
 const kBrowsers = {
   // CI runs as root, where Chromium's sandbox cannot start.
   chromium: { variable: 'MIXCALC_CHROMIUM', program: '/usr/bin/chromium', args: ['--no-sandbox'] },
-  firefox: { variable: 'MIXCALC_FIREFOX', program: '/usr/bin/firefox-esr', browser: 'firefox' },
+  // Puppeteer lets a file read the files beside it, which a user's Firefox does not.
+  firefox: {
+    variable: 'MIXCALC_FIREFOX',
+    program: '/usr/bin/firefox-esr',
+    browser: 'firefox',
+    prefs: { 'security.fileuri.strict_origin_policy': true },
+  },
 };
 const [browserName, webDir, screenshotDir, version] = process.argv.slice(2);
 const kind = kBrowsers[browserName];
@@ -51,6 +59,8 @@ const maskAddress = (text) => text.replace(/ at [0-9A-F]{8}\.\n/g, ' at XXXXXXXX
 const kFirstHint = '1st liquid: volume and temperature, as 2 20, then Enter.';
 const kSecondHint = '2nd liquid: volume and temperature, then Enter.';
 const kLastEnterHint = 'Answer above: v volume, t temperature. Press Enter to end.';
+const kFromDisk = 'Opened from a file, the page cannot start the program. In its folder run ' +
+  'python3 -m http.server --bind 127.0.0.1 8000, then open http://127.0.0.1:8000/';
 // A guard against a page that hangs, never a measure: every step takes milliseconds.
 const kPatience = 30000;
 
@@ -276,6 +286,18 @@ const cases = [
         `${kFirstPrompt}2 20\n${kSecondPrompt}3 70\nv= 5.00; t= 50.00\n\n`, { exitCode: 0 });
     },
   },
+  {
+    name: 'from_disk',
+    fromDisk: true,
+    async run(page) {
+      // No module loads from a file: the page says how to open it instead of loading for good.
+      const shown = await screen(page);
+      const idle = await page.evaluate(() => document.getElementById('line').disabled);
+      if (shown.state !== 'file' || shown.status !== kFromDisk || shown.output !== '' || !idle) {
+        throw new Error(`shown ${JSON.stringify({ ...shown, idle })}`);
+      }
+    },
+  },
 ];
 
 const server = await serve(webDir);
@@ -286,6 +308,7 @@ const browser = await puppeteer.launch({
   executablePath: executable,
   headless: true,
   args: kind.args,
+  extraPrefsFirefox: kind.prefs,
 });
 let failures = 0;
 try {
@@ -295,11 +318,22 @@ try {
     const requests = [];
     const problems = [];
     page.on('request', (request) => requests.push(request.url()));
-    page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+    // From the disk the browser's refusal of the module is an error, and expected.
+    page.on('pageerror', (error) => {
+      if (!testCase.fromDisk) problems.push(`page error: ${error.message}`);
+    });
     page.on('console', (message) => {
-      if (message.type() === 'error') problems.push(`console: ${message.text()}`);
+      if (message.type() === 'error' && !testCase.fromDisk) {
+        problems.push(`console: ${message.text()}`);
+      }
     });
     try {
+      if (testCase.fromDisk) {
+        await page.goto(pathToFileURL(path.resolve(webDir, 'index.html')).href);
+        await testCase.run(page);
+        console.log(`PASS ${testCase.name}`);
+        continue;
+      }
       await page.goto(`${origin}/`);
       await testCase.run(page);
       const isolated = await page.evaluate(() => self.crossOriginIsolated);
