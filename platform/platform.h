@@ -1,5 +1,6 @@
-// The whole interface between mixcalc and its operating system. It includes no OS header; each
-// operating system has one implementation file, and tests link a scripted stand-in instead.
+// The whole interface between mixcalc and its operating system. It includes no OS header; it is
+// implemented by one file per job, shared where the systems share the logic and one per system
+// where they differ (ARCHITECTURE.md has the map), and tests link a scripted stand-in instead.
 #ifndef MIXCALC_PLATFORM_PLATFORM_H_
 #define MIXCALC_PLATFORM_PLATFORM_H_
 
@@ -58,6 +59,10 @@ void close(Handle handle);
 // `capacity - 1` bytes (`capacity` at least 1), with no final period or line end: on Linux, 112
 // from a write to a full device gives "No space left on device".
 void describe_error(std::int32_t code, char* text, std::size_t capacity);
+
+// The code page of the program's texts: Cyrillic, as a Windows console shows them, and the one
+// code page that a terminal on Linux and WASI is given converted to UTF-8.
+inline constexpr std::uint32_t kCyrillicCodePage = 1251;
 
 // The console code pages; false when there is no console to set them on. The output code page
 // decides how a terminal presents the bytes written to standard output.

@@ -1,0 +1,49 @@
+// The console's code pages on Windows, which the console itself applies to what it shows and
+// reads. They belong to the console, shared with the parent and every later program in it, so
+// the ones the program found are put back when it ends.
+#include "platform/platform.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+namespace mixcalc::platform {
+namespace {
+
+// The console's code pages as the program found them before it set its own (0: not changed), put
+// back after the run's last byte.
+UINT found_input_code_page = 0;
+UINT found_output_code_page = 0;
+
+}  // namespace
+
+// The console itself shows the bytes in its output code page.
+void bind_standard_output(Handle, DeviceKind) {}
+
+bool set_console_input_code_page(std::uint32_t code_page) {
+  const UINT found = GetConsoleCP();
+  if (SetConsoleCP(code_page) == 0) return false;
+  if (found_input_code_page == 0) found_input_code_page = found;
+  return true;
+}
+
+bool set_console_output_code_page(std::uint32_t code_page) {
+  const UINT found = GetConsoleOutputCP();
+  if (SetConsoleOutputCP(code_page) == 0) return false;
+  if (found_output_code_page == 0) found_output_code_page = found;
+  return true;
+}
+
+void convert_ansi_to_oem(char* text) {
+  // In place is allowed for the ANSI form of the call.
+  CharToOemA(text, text);
+}
+
+bool is_lead_byte(std::uint8_t byte) { return IsDBCSLeadByte(byte) != 0; }
+
+void exit_process(int exit_code) {
+  if (found_input_code_page != 0) SetConsoleCP(found_input_code_page);
+  if (found_output_code_page != 0) SetConsoleOutputCP(found_output_code_page);
+  ExitProcess(static_cast<UINT>(exit_code));
+}
+
+}  // namespace mixcalc::platform
