@@ -16,8 +16,6 @@ namespace {
 
 using arithmetic::Extended;
 
-constexpr std::uint32_t kCyrillicCodePage = 1251;
-
 constexpr std::int32_t kFigureWidth = 0;
 constexpr std::int32_t kFigurePrecision = 2;
 
@@ -79,8 +77,8 @@ template <platform::Place kPlace>
 }  // namespace
 
 void run_mixing_dialogue() {
-  platform::set_console_input_code_page(kCyrillicCodePage);
-  platform::set_console_output_code_page(kCyrillicCodePage);
+  platform::set_console_input_code_page(platform::kCyrillicCodePage);
+  platform::set_console_output_code_page(platform::kCyrillicCodePage);
 
   prompt<kPlaceFirstPrompt>(kFirstPrompt);
   read_pair<kPlaceFirstPair>(v1, t1);
