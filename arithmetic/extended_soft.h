@@ -25,11 +25,7 @@ namespace soft_detail {
 [[noreturn, gnu::noinline, gnu::cold]] inline void raise_float_fault(std::uint8_t flags) {
   platform::FaultRecord fault{};
   fault.code = float_fault_code(flags);
-#if MIXCALC_CODE_ADDRESSES
-  fault.address = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
-#else
-  fault.address = platform::marked_fault_address();
-#endif
+  fault.address = platform::raised_fault_address();
   platform::raise_fault(fault);
 }
 

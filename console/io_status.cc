@@ -28,11 +28,7 @@ std::int32_t take_io_status() {
   if (io_status == 0) return;
   platform::FaultRecord fault{};
   fault.code = platform::kFaultInOut;
-#if MIXCALC_CODE_ADDRESSES
-  fault.address = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
-#else
-  fault.address = platform::marked_fault_address();
-#endif
+  fault.address = platform::raised_fault_address();
   platform::raise_fault(fault);
 }
 

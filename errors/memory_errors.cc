@@ -20,21 +20,12 @@ void* allocate(std::size_t size, std::uintptr_t caller) {
 
 }  // namespace
 
-#if MIXCALC_CODE_ADDRESSES
 void* operator new(std::size_t size) {
-  return allocate(size, reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
+  return allocate(size, mixcalc::platform::raised_fault_address());
 }
 void* operator new[](std::size_t size) {
-  return allocate(size, reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
+  return allocate(size, mixcalc::platform::raised_fault_address());
 }
-#else
-void* operator new(std::size_t size) {
-  return allocate(size, mixcalc::platform::marked_fault_address());
-}
-void* operator new[](std::size_t size) {
-  return allocate(size, mixcalc::platform::marked_fault_address());
-}
-#endif
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
   return std::malloc(size != 0 ? size : 1);
 }

@@ -26,10 +26,18 @@ template <Place kPlace>
 [[gnu::always_inline]] inline void mark_place() {
   marked_place = kPlace;
 }
-
-// What a raised fault's address holds: the place marked last.
-inline std::uintptr_t marked_fault_address() { return marked_place; }
 #endif
+
+// The address of a fault that the caller raises itself: the caller's return address, or the place
+// marked last where code has none. Always inlined, so that the return address is the caller's own
+// (even unoptimised); the caller is never inlined, so that it lies in the failing statement.
+[[gnu::always_inline]] inline std::uintptr_t raised_fault_address() {
+#if MIXCALC_CODE_ADDRESSES
+  return reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
+#else
+  return marked_place;
+#endif
+}
 
 }  // namespace mixcalc::platform
 
