@@ -16,10 +16,4 @@
 #include "arithmetic/extended_x87.h"
 #endif
 
-namespace mixcalc::arithmetic {
-
-inline void reset_float_unit() { Extended::reset_unit(); }
-
-}  // namespace mixcalc::arithmetic
-
 #endif  // MIXCALC_ARITHMETIC_EXTENDED_H_

@@ -47,7 +47,7 @@ const std::vector<double>& values8() {
   return values;
 }
 
-void load_float_environment() { arithmetic::reset_float_unit(); }
+void load_float_environment() { arithmetic::Extended::reset_unit(); }
 
 figures::ConvertedToken read_token(const std::string& token) {
   return figures::convert_token(reinterpret_cast<const std::uint8_t*>(token.data()),

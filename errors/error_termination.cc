@@ -106,7 +106,7 @@ void tear_down_error_handling() {
 
 void handle_fault(const platform::FaultRecord& fault) {
   // A floating-point fault still pending must not fire again while the report is made.
-  arithmetic::reset_float_unit();
+  arithmetic::Extended::reset_unit();
   const bool in_out = fault.code == platform::kFaultInOut;
   if (!error_handling_set_up) {
     const int number =
@@ -119,14 +119,14 @@ void handle_fault(const platform::FaultRecord& fault) {
 }
 
 void raise_error_of_kind(ErrorKind kind, std::uintptr_t address) {
-  arithmetic::reset_float_unit();
+  arithmetic::Extended::reset_unit();
   if (!error_handling_set_up) end_with_runtime_error(runtime_error_number(kind), address);
   report(kind == ErrorKind::kInvalidPointer ? *invalid_pointer_error : *out_of_memory_error,
          address);
 }
 
 void raise_error(Exception* error, std::uintptr_t address) {
-  arithmetic::reset_float_unit();
+  arithmetic::Extended::reset_unit();
   if (!error_handling_set_up) end_with_runtime_error(kRuntimeErrorRaisedObject, address);
   report(*error, address);
 }

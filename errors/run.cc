@@ -15,7 +15,7 @@ bool ending = false;
 
 void start_run() {
   platform::install_fault_handler(handle_fault);
-  arithmetic::reset_float_unit();
+  arithmetic::Extended::reset_unit();
   set_up_error_handling();
 }
 

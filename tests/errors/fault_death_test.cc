@@ -165,7 +165,7 @@ TEST_P(EachFaultDeathTest, BeforeSetUpGivesTheRuntimeErrorLine) {
       {
         dup2(2, 1);  // so that the death test sees standard output
         platform::install_fault_handler(handle_fault);
-        arithmetic::reset_float_unit();
+        arithmetic::Extended::reset_unit();
         c.fault.raise();
       },
       ::testing::ExitedWithCode(c.runtime_error),
