@@ -125,10 +125,4 @@ void raise_error_of_kind(ErrorKind kind, std::uintptr_t address) {
          address);
 }
 
-void raise_error(Exception* error, std::uintptr_t address) {
-  arithmetic::Extended::reset_unit();
-  if (!error_handling_set_up) end_with_runtime_error(kRuntimeErrorRaisedObject, address);
-  report(*error, address);
-}
-
 }  // namespace mixcalc::errors

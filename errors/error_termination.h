@@ -16,9 +16,6 @@ namespace mixcalc::errors {
 // Raises the out-of-memory or invalid-pointer error, made in advance, at `address`.
 [[noreturn]] void raise_error_of_kind(ErrorKind kind, std::uintptr_t address);
 
-// Raises an error object the caller made, with its fault address.
-[[noreturn]] void raise_error(Exception* error, std::uintptr_t address);
-
 // Set-up and tear-down of error handling alone, for tests that need one state or the other.
 void set_up_error_handling();
 void tear_down_error_handling();

@@ -282,12 +282,6 @@ const RuntimeErrorCase kRuntimeErrorCases[] = {
      202},
     {"UnlistedFault", [] { ErrorTerminationTest::fault(0xC000001D, 0x12AB0); }, 255},
     {"InOutFault", [] { ErrorTerminationTest::fault(platform::kFaultInOut, 0x12AB0); }, 217},
-    {"RaisedObject",
-     [] {
-       static EInOutError error("raised", 1);
-       raise_error(&error, 0x12AB0);
-     },
-     217},
 };
 INSTANTIATE_TEST_SUITE_P(EveryCause, RuntimeErrorLineTest, ::testing::ValuesIn(kRuntimeErrorCases),
                          row_name<RuntimeErrorCase>);
@@ -343,11 +337,6 @@ const ResetCase kResetCases[] = {
        console::check_io_status();
      }},
     {"ErrorOfAKind", [] { raise_error_of_kind(ErrorKind::kOutOfMemory, 0x402000); }},
-    {"RaisedObject",
-     [] {
-       static EInOutError error("raised", 1);
-       raise_error(&error, 0x402000);
-     }},
 };
 INSTANTIATE_TEST_SUITE_P(EveryWayIn, X87ResetTest, ::testing::ValuesIn(kResetCases),
                          row_name<ResetCase>);
