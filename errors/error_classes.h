@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 
 #include "errors/message_format.h"
+#include "platform/platform.h"
 
 namespace mixcalc::errors {
 
@@ -50,15 +52,31 @@ class EInvalidPointer final : public EHeapException {
 
 class EInOutError final : public Exception {
  public:
-  using Exception::Exception;
+  EInOutError(const char* message, std::int32_t error_code)
+      : Exception(message), error_code_(error_code) {}
+  EInOutError(const char* format, std::initializer_list<FormatArg> args, std::int32_t error_code)
+      : Exception(format, args), error_code_(error_code) {}
   const char* class_name() const override { return "EInOutError"; }
+  // The I/O status that caused it.
+  std::int32_t error_code() const { return error_code_; }
+
+ private:
+  std::int32_t error_code_;
 };
 
-// Made from a platform fault.
+// Made from a platform fault, whose record it keeps.
 class EExternal : public Exception {
  public:
-  using Exception::Exception;
+  EExternal(const char* message, const platform::FaultRecord& fault)
+      : Exception(message), fault_(fault) {}
+  EExternal(const char* format, std::initializer_list<FormatArg> args,
+            const platform::FaultRecord& fault)
+      : Exception(format, args), fault_(fault) {}
   const char* class_name() const override { return "EExternal"; }
+  const platform::FaultRecord& fault() const { return fault_; }
+
+ private:
+  platform::FaultRecord fault_;
 };
 
 class EExternalException final : public EExternal {

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include "errors/message_catalogue.h"
@@ -15,7 +16,7 @@ namespace {
 using Args = std::initializer_list<FormatArg>;
 
 // How an object of a kind is made in `storage`, from the kind's looked-up text and, for a platform
-// fault, its record.
+// fault, the record that it holds.
 using MakeError = Exception* (*)(const char* text, const platform::FaultRecord& fault,
                                  ErrorStorage& storage);
 
@@ -29,8 +30,12 @@ Exception* place(ErrorStorage& storage, Args&&... args) {
 
 // A class whose message is the kind's text as it stands.
 template <class Class>
-Exception* make(const char* text, const platform::FaultRecord&, ErrorStorage& storage) {
-  return place<Class>(storage, text);
+Exception* make(const char* text, const platform::FaultRecord& fault, ErrorStorage& storage) {
+  if constexpr (std::is_constructible_v<Class, const char*, const platform::FaultRecord&>) {
+    return place<Class>(storage, text, fault);
+  } else {
+    return place<Class>(storage, text);  // the memory errors hold no record
+  }
 }
 
 // Its message names the module holding the fault address when there is one.
@@ -40,7 +45,7 @@ Exception* make_access_violation(const char* text, const platform::FaultRecord& 
 // The message is a format that shows the fault code.
 Exception* make_external_exception(const char* format, const platform::FaultRecord& fault,
                                    ErrorStorage& storage) {
-  return place<EExternalException>(storage, format, Args{fault.code});
+  return place<EExternalException>(storage, format, Args{fault.code}, fault);
 }
 
 struct KindRow {
@@ -141,9 +146,11 @@ Exception* make_access_violation(const char* text, const platform::FaultRecord& 
     extract_module_name(path, module, sizeof module, kPathOrDriveSeparators,
                         platform::is_lead_byte);
     return place<EAccessViolation>(storage, load_message(kMsgAccessViolationInModule),
-                                   Args{fault.address, module, access_word(fault), accessed});
+                                   Args{fault.address, module, access_word(fault), accessed},
+                                   fault);
   }
-  return place<EAccessViolation>(storage, text, Args{fault.address, access_word(fault), accessed});
+  return place<EAccessViolation>(storage, text, Args{fault.address, access_word(fault), accessed},
+                                 fault);
 }
 
 }  // namespace
@@ -173,10 +180,10 @@ Exception* make_error_from_fault(const platform::FaultRecord& fault, ErrorStorag
 Exception* make_in_out_error(std::int32_t status, ErrorStorage& storage) {
   for (std::size_t i = 0; i < kInOutMessageCount; ++i) {
     if (kInOutMessages[i].status == status) {
-      return place<EInOutError>(storage, in_out_texts[i] != nullptr ? in_out_texts[i] : "");
+      return place<EInOutError>(storage, in_out_texts[i] != nullptr ? in_out_texts[i] : "", status);
     }
   }
-  return place<EInOutError>(storage, in_out_format, Args{status});
+  return place<EInOutError>(storage, in_out_format, Args{status}, status);
 }
 
 Exception* make_error_of_kind(ErrorKind kind, ErrorStorage& storage) {

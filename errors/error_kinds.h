@@ -46,12 +46,13 @@ struct alignas(MadeErrorClasses::kLargestAlignment) ErrorStorage {
   unsigned char bytes[MadeErrorClasses::kLargestSize];
 };
 
-// Makes the error object for a platform fault in `storage`. An access violation's message names the
-// module holding the fault address, or its address alone when no module holds it.
+// Makes the error object for a platform fault in `storage`; it holds the fault's record. An access
+// violation's message names the module holding the fault address, or its address alone when no
+// module holds it.
 Exception* make_error_from_fault(const platform::FaultRecord& fault, ErrorStorage& storage);
 
-// Makes the "EInOutError" for an I/O status in `storage`. The message is the status's own text
-// where the catalogue has one, else "I/O error " and the status in decimal.
+// Makes the "EInOutError" for an I/O status in `storage`; it holds the status. The message is the
+// status's own text where the catalogue has one, else "I/O error " and the status in decimal.
 Exception* make_in_out_error(std::int32_t status, ErrorStorage& storage);
 
 // Makes the object of a kind that needs no fault record (the memory errors).

@@ -61,7 +61,7 @@ class ErrorKindTest : public ::testing::TestWithParam<KindCase> {
   }
 };
 
-// The object made from a fault is of the kind's class, an EExternal, and carries its message.
+// The object made from a fault is of the kind's class, carries its message and holds the record.
 TEST_P(ErrorKindTest, AFaultBecomesAnObjectOfItsKind) {
   const KindCase& c = GetParam();
   const platform::FaultRecord fault{c.code, 0x401234, 2, {platform::kAccessWrite, 0x20}};
@@ -69,7 +69,13 @@ TEST_P(ErrorKindTest, AFaultBecomesAnObjectOfItsKind) {
   Exception* error = make_error_from_fault(fault, storage);
   EXPECT_STREQ(error->class_name(), c.class_name);
   EXPECT_STREQ(error->message(), c.message);
-  EXPECT_NE(dynamic_cast<const EExternal*>(error), nullptr);
+  const auto* external = dynamic_cast<const EExternal*>(error);
+  ASSERT_NE(external, nullptr);
+  EXPECT_EQ(external->fault().code, c.code);
+  EXPECT_EQ(external->fault().address, fault.address);
+  EXPECT_EQ(external->fault().info_count, 2u);
+  EXPECT_EQ(external->fault().info[0], fault.info[0]);
+  EXPECT_EQ(external->fault().info[1], fault.info[1]);
   error->~Exception();
 }
 
@@ -107,8 +113,8 @@ TEST(MemoryErrorKindTest, EachIsMadeOfItsOwnClassWithItsNumber) {
   }
 }
 
-// An input/output error's message is its status's own text, or the status in decimal.
-TEST(InOutErrorTest, TheStatusSelectsTheMessage) {
+// An input/output error holds the status that made it, whichever message the status selects.
+TEST(InOutErrorTest, HoldsItsStatus) {
   struct Case {
     std::int32_t status;
     const char* message;
@@ -126,7 +132,9 @@ TEST(InOutErrorTest, TheStatusSelectsTheMessage) {
     Exception* error = make_in_out_error(c.status, storage);
     EXPECT_STREQ(error->class_name(), "EInOutError");
     EXPECT_STREQ(error->message(), c.message);
-    EXPECT_NE(dynamic_cast<const EInOutError*>(error), nullptr);
+    const auto* in_out = dynamic_cast<const EInOutError*>(error);
+    ASSERT_NE(in_out, nullptr);
+    EXPECT_EQ(in_out->error_code(), c.status);
     error->~Exception();
   }
 }
