@@ -57,8 +57,10 @@ void answer_command_line(int argc, const char* const* argv) {
     case CommandLineRequest::kDialogue:
       return;
     case CommandLineRequest::kHelp:
+      platform::fail_writes_past_size_limit();
       platform::exit_process(write_answer(kHelpText));
     case CommandLineRequest::kVersion:
+      platform::fail_writes_past_size_limit();
       platform::exit_process(write_answer(kVersionText));
   }
 }

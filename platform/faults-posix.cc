@@ -144,6 +144,15 @@ void faults::note_failed_write(int error) {
   if (error == EPIPE || error == EFBIG) write_signal_pending = true;
 }
 
+void fail_writes_past_size_limit() {
+  // Blocked, not ignored, as while the handler is installed; the pending signal dies with the
+  // process.
+  sigset_t size_signal;
+  sigemptyset(&size_signal);
+  sigaddset(&size_signal, SIGXFSZ);
+  sigprocmask(SIG_BLOCK, &size_signal, nullptr);
+}
+
 void install_fault_handler(FaultHandler handler) {
   installed_handler = handler;
   if (handler_installed) return;

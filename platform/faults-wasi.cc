@@ -14,6 +14,9 @@ FaultHandler installed_handler = nullptr;
 // No signal answers a write here.
 void faults::note_failed_write(int) {}
 
+// A write past a limit fails here by itself.
+void fail_writes_past_size_limit() {}
+
 // Nothing to install: the handler only receives the faults that the program raises itself.
 void install_fault_handler(FaultHandler handler) { installed_handler = handler; }
 

@@ -78,6 +78,9 @@ LONG WINAPI on_unhandled_exception(EXCEPTION_POINTERS* pointers) {
 
 }  // namespace
 
+// No signal answers a write here: a file that cannot grow fails the write.
+void fail_writes_past_size_limit() {}
+
 void install_fault_handler(FaultHandler handler) {
   installed_handler = handler;
   filter_running = 0;

@@ -50,7 +50,8 @@ void give_back_input(Handle handle, std::int32_t count);
 // Writes all `size` bytes, retrying interrupted and partial writes and waiting for a handle that
 // is not ready (one left non-blocking) as read does. Returns 0, or the code for the failure, as
 // read gives it. While the fault handler is installed, a reader that has gone and a file-size
-// limit yield a code (232, 223), never the death of the process.
+// limit yield a code (232, 223), never the death of the process; after fail_writes_past_size_limit
+// the file-size limit does.
 std::int32_t write(Handle handle, const std::uint8_t* bytes, std::int32_t size);
 
 void close(Handle handle);
@@ -101,6 +102,12 @@ using FaultHandler = void (*)(const FaultRecord& fault);
 // signal that another process sent, keeps the system's default action.
 void install_fault_handler(FaultHandler handler);
 void remove_fault_handler();
+
+// For a text written before the fault handler is installed (the answer to --help or --version): a
+// write that passes the file-size limit fails with its code (223) instead of ending the process by
+// a signal. A reader that has gone still ends it, as it ends any console tool. Until the process
+// ends; nothing to do where the system answers no write with a signal.
+void fail_writes_past_size_limit();
 
 // Hands a fault raised by the program itself to the installed handler, as the system would: on
 // POSIX on the same reserve stack as a trapped fault, so that a report never depends on how much

@@ -2,6 +2,7 @@
 // every other argument ignored, and a help text that cannot be written told on standard error.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <string>
 #include <string_view>
@@ -101,6 +102,7 @@ struct FailedAnswer {
   Output output;
   std::vector<int> blocked_signals;
   std::string_view error;
+  std::vector<SpawnOptions::Limit> limits{};
 };
 
 const FailedAnswer kFailedAnswers[] = {
@@ -110,6 +112,11 @@ const FailedAnswer kFailedAnswers[] = {
      Output::kGoneReader,
      {SIGPIPE},
      "mixcalc: write error: Broken pipe\n"},
+    {"file-size limit reached",
+     Output::kFile,
+     {},
+     "mixcalc: write error: File too large\n",
+     {{RLIMIT_FSIZE, 0}}},
 };
 
 struct Option {
@@ -124,6 +131,7 @@ TEST_P(FailedAnswerTest, IsToldAndExitsWithOne) {
   const auto& [row, option] = GetParam();
   e2e::Setup setup = with_arguments({option.name}, row.output);
   setup.spawn.blocked_signals = row.blocked_signals;
+  setup.spawn.limits = row.limits;
   const Outcome outcome = run(setup);
   ASSERT_TRUE(exited_with(outcome, 1));
   EXPECT_TRUE(same_bytes(outcome.error, row.error));

@@ -114,6 +114,8 @@ bool is_lead_byte(std::uint8_t) { return false; }
 
 void exit_process(int exit_code) { throw testing::ScriptedExit{exit_code}; }
 
+void fail_writes_past_size_limit() {}
+
 void install_fault_handler(FaultHandler handler) { state().handler = handler; }
 
 void remove_fault_handler() { state().handler = nullptr; }
