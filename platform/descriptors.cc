@@ -5,6 +5,7 @@
 #include "platform/descriptors.h"
 
 #include <poll.h>
+#include <sys/select.h>
 #include <unistd.h>
 
 #include <cassert>
@@ -31,13 +32,30 @@ std::int32_t take_error(int error, Transfer transfer) {
   return descriptors::code_of_error(error, transfer);
 }
 
+// poll refuses with EINVAL to watch more descriptors than RLIMIT_NOFILE allows, even one when a
+// parent set it to 0; select is held only to the size of its sets.
+bool wait_by_select(int fd, short events) {
+  if (fd >= FD_SETSIZE) return false;  // errno stays poll's EINVAL
+  for (;;) {
+    fd_set watched;
+    FD_ZERO(&watched);
+    FD_SET(fd, &watched);
+    fd_set* const readable = events == POLLIN ? &watched : nullptr;
+    fd_set* const writable = events == POLLOUT ? &watched : nullptr;
+    if (::select(fd + 1, readable, writable, nullptr, nullptr) >= 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
 // A descriptor left non-blocking (the flag belongs to the open file, which the parent or the
 // runtime shares) answers a transfer that would wait with EAGAIN. The program waits here instead,
-// until the descriptor is ready for `events`; false, with errno set, when the wait itself fails.
+// until the descriptor is ready for `events` (POLLIN or POLLOUT); false, with errno set, when the
+// wait itself fails.
 bool wait_until_ready(int fd, short events) {
   pollfd watched{fd, events, 0};
   for (;;) {
     if (::poll(&watched, 1, -1) >= 0) return true;
+    if (errno == EINVAL) return wait_by_select(fd, events);
     if (errno != EINTR) return false;
   }
 }

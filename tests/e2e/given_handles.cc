@@ -24,10 +24,15 @@ using Clock = std::chrono::steady_clock;
 
 // The system calls in which the program waits for a handle, by number.
 bool is_wait_for_a_handle(long call) {
-  if (kRunsUnderEmulator) return call == 0 || call == 1 || call == 7 || call == 271;  // x86-64's
-  bool waits = call == SYS_read || call == SYS_write || call == SYS_ppoll;
+  if (kRunsUnderEmulator) {  // x86-64's
+    return call == 0 || call == 1 || call == 7 || call == 23 || call == 270 || call == 271;
+  }
+  bool waits = call == SYS_read || call == SYS_write || call == SYS_ppoll || call == SYS_pselect6;
 #ifdef SYS_poll
   waits = waits || call == SYS_poll;
+#endif
+#ifdef SYS_select
+  waits = waits || call == SYS_select;
 #endif
   return waits;
 }

@@ -38,8 +38,8 @@ class GivenRun {
   GivenRun& operator=(const GivenRun&) = delete;
   ~GivenRun();  // kills a program still running
 
-  // Waits until the program sleeps in a read, a write or a poll, the calls in which it waits for
-  // a handle; fails when it ends first or the bound runs out.
+  // Waits until the program sleeps in a read, a write, a poll or a select, the calls in which it
+  // waits for a handle; fails when it ends first or the bound runs out.
   ::testing::AssertionResult wait_until_blocked();
 
   // Waits for the end of the run; the own pipes' bytes are its output and error.

@@ -3,6 +3,7 @@
 // unless the program waits for the handle itself. Nothing is reported and no byte is lost.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <ostream>
@@ -133,6 +134,8 @@ struct WaitingRun {
   int exit_code;
   std::string expected_output;  // after what the test filled in
   std::string message_line;     // the report's second line; empty: no report
+  // The child's limits: with RLIMIT_NOFILE at 0 no wait may need a descriptor slot.
+  std::vector<SpawnOptions::Limit> limits{};
 };
 
 void PrintTo(const WaitingRun& row, std::ostream* out) { *out << row.name; }
@@ -152,7 +155,7 @@ TEST_P(HandleModeTest, WaitsForTheHandleAndLosesNoByte) {
   row.prepare(stage);
   ASSERT_EQ(stage.problem, "");
 
-  GivenRun program(stage.given);
+  GivenRun program(stage.given, {.limits = row.limits});
   ASSERT_TRUE(program.wait_until_blocked());
   stage.drain_sinks();  // a full pipe is emptied, so the program can go on
   if (!row.typed.empty()) {
@@ -192,7 +195,21 @@ INSTANTIATE_TEST_SUITE_P(
         WaitingRun{"full_non_blocking_output_pipe_drained_later", full_non_blocking_output, "", 0,
                    both_prompts() + answer_line("5.00", "50.00"), ""},
         WaitingRun{"full_non_blocking_error_pipe_drained_later", full_non_blocking_error, "", 1,
-                   std::string(kFirstPrompt), "Invalid numeric input."}),
+                   std::string(kFirstPrompt), "Invalid numeric input."},
+        WaitingRun{"non_blocking_input_pipe_without_a_descriptor_slot",
+                   non_blocking_input_pipe,
+                   kTypicalRun,
+                   0,
+                   both_prompts() + answer_line("5.00", "50.00"),
+                   "",
+                   {{RLIMIT_NOFILE, 0}}},
+        WaitingRun{"full_non_blocking_output_pipe_without_a_descriptor_slot",
+                   full_non_blocking_output,
+                   "",
+                   0,
+                   both_prompts() + answer_line("5.00", "50.00"),
+                   "",
+                   {{RLIMIT_NOFILE, 0}}}),
     [](const ::testing::TestParamInfo<WaitingRun>& info) { return std::string(info.param.name); });
 
 }  // namespace
