@@ -143,8 +143,8 @@ Exception* make_access_violation(const char* text, const platform::FaultRecord& 
   std::uintptr_t base = 0;
   if (platform::find_module(fault.address, &base, path, sizeof path)) {
     char module[kModuleNameCapacity];
-    extract_module_name(path, module, sizeof module, kPathOrDriveSeparators,
-                        platform::is_lead_byte);
+    extract_module_name(path, module, sizeof module, kPathOrDriveSeparators, platform::is_lead_byte,
+                        platform::file_names_are_utf8());
     return place<EAccessViolation>(storage, load_message(kMsgAccessViolationInModule),
                                    Args{fault.address, module, access_word(fault), accessed},
                                    fault);

@@ -75,7 +75,7 @@ void write_to(platform::StdStream stream, const char* text, std::size_t length) 
   }
   char module[kModuleNameCapacity];
   extract_module_name(path, module, sizeof module, platform::path_separators(),
-                      platform::is_lead_byte);
+                      platform::is_lead_byte, platform::file_names_are_utf8());
 
   char text[kMaxReportLength + 1];
   const std::size_t length =

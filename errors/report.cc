@@ -8,7 +8,7 @@
 namespace mixcalc::errors {
 
 void extract_module_name(const char* path, char* name, std::size_t capacity, const char* separators,
-                         bool (*is_lead_byte)(std::uint8_t)) {
+                         bool (*is_lead_byte)(std::uint8_t), bool utf8) {
   const char* start = path;
   for (const char* p = path; *p != '\0'; ++p) {
     if (is_lead_byte != nullptr && is_lead_byte(static_cast<std::uint8_t>(*p)) && p[1] != '\0') {
@@ -18,11 +18,20 @@ void extract_module_name(const char* path, char* name, std::size_t capacity, con
     if (std::strchr(separators, *p) != nullptr) start = p + 1;
   }
   format_message(name, capacity, "%s", {start});
-  // A control byte would break the report's lines; only a POSIX file name can hold one.
-  for (char* p = name; *p != '\0'; ++p) {
+  // A control byte would break the report's lines; only a POSIX file name can hold one. A C1
+  // control's two bytes give one "?", as one character.
+  char* kept = name;
+  for (const char* p = name; *p != '\0'; ++p) {
     const auto byte = static_cast<unsigned char>(*p);
-    if (byte < 0x20 || byte == 0x7F) *p = '?';
+    const auto next = static_cast<unsigned char>(p[1]);
+    if (utf8 && byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      *kept++ = '?';
+      ++p;
+    } else {
+      *kept++ = byte < 0x20 || byte == 0x7F ? '?' : *p;
+    }
   }
+  *kept = '\0';
 }
 
 std::size_t build_report(char* out, const char* class_name, const char* module_name,

@@ -20,10 +20,11 @@ inline constexpr char kPathOrDriveSeparators[] = "\\/:";
 // The file name of `path`: what follows its last byte from `separators`, or the whole path when it
 // has none; the second byte of a double-byte character (`is_lead_byte`) is never a separator.
 // A control byte (below 0x20, and 0x7F) is written as "?", so that a name cannot break the
-// report's lines. Writes at most `capacity - 1` characters and a NUL. Example:
+// report's lines, and with `utf8` so is each C1 control (C2 80 to C2 9F), which some terminals
+// act on. Writes at most `capacity - 1` characters and a NUL. Example:
 // "C:\\tools\\mixcalc.exe" with separators "\\" gives "mixcalc.exe".
 void extract_module_name(const char* path, char* name, std::size_t capacity, const char* separators,
-                         bool (*is_lead_byte)(std::uint8_t) = nullptr);
+                         bool (*is_lead_byte)(std::uint8_t) = nullptr, bool utf8 = false);
 
 // The report's two lines, each ending in CR LF: "Exception <class> in module <module> at
 // <address as 8 hex digits>." and the message with the end mark "." unless it is empty or already

@@ -40,6 +40,8 @@ void convert_ansi_to_oem(char* text) {
 
 bool is_lead_byte(std::uint8_t byte) { return IsDBCSLeadByte(byte) != 0; }
 
+bool file_names_are_utf8() { return GetACP() == CP_UTF8; }
+
 void exit_process(int exit_code) {
   if (found_input_code_page != 0) SetConsoleCP(found_input_code_page);
   if (found_output_code_page != 0) SetConsoleOutputCP(found_output_code_page);

@@ -33,6 +33,9 @@ void convert_ansi_to_oem(char*) {}
 
 bool is_lead_byte(std::uint8_t) { return false; }
 
+// As the terminal takes them; the system itself gives names no encoding.
+bool file_names_are_utf8() { return true; }
+
 // No console code page was changed, so none is put back.
 void exit_process(int exit_code) {
 #if defined(MIXCALC_COVERAGE)

@@ -78,6 +78,10 @@ void convert_ansi_to_oem(char* text);
 // system without such code pages).
 bool is_lead_byte(std::uint8_t byte);
 
+// True where file names are UTF-8 (Linux, WASI, Windows with UTF-8 as its ANSI code page), so that
+// the bytes C2 80 to C2 9F are the C1 controls, which some terminals act on.
+bool file_names_are_utf8();
+
 // Ends the process with `exit_code`. Console code pages that the set calls above changed are put
 // back first, so that a console shared with other programs is left as the program found it.
 [[noreturn]] void exit_process(int exit_code);

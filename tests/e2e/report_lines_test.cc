@@ -1,5 +1,6 @@
 // The report keeps its two lines whatever the program's file is called: a control byte in the
-// name, which only a Linux file name can hold, is written as "?" in the module field.
+// name, which only a Linux file name can hold, is written as "?" in the module field, and so is a
+// C1 control (U+0080 to U+009F, two bytes in UTF-8), on which some terminals act.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -43,7 +44,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OddName{"line_feed", "mix\ncalc", "mix?calc"},
                       OddName{"carriage_return", "mix\rcalc", "mix?calc"},
                       OddName{"escape_sequence", "\x1B[2Jmixcalc", "?[2Jmixcalc"},
-                      OddName{"delete", "mixcalc\x7F", "mixcalc?"}),
+                      OddName{"delete", "mixcalc\x7F", "mixcalc?"},
+                      OddName{"c1_controls_beside_other_utf8",
+                              "\xC2\x9B"
+                              "2Jmix\xC2\x80\xC2\x9F"
+                              "calc\xC2\xA0\xC3\xA9",
+                              "?2Jmix??calc\xC2\xA0\xC3\xA9"}),
     [](const ::testing::TestParamInfo<OddName>& info) { return std::string(info.param.name); });
 
 }  // namespace

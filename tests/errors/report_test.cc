@@ -149,30 +149,36 @@ struct ControlByteName {
   const char* name;
   std::string path;
   std::string module;
+  bool utf8 = false;  // the names' encoding, where C2 80 to C2 9F are the C1 controls
 };
 
 void PrintTo(const ControlByteName& row, std::ostream* out) { *out << row.name; }
 
 class ModuleNameControlByteTest : public ::testing::TestWithParam<ControlByteName> {};
 
-// Each control byte becomes one "?"; every other byte, those from 0x80 up included, stays.
+// Each control byte becomes one "?", and in UTF-8 each C1 control; every other byte, those from
+// 0x80 up included, stays.
 TEST_P(ModuleNameControlByteTest, IsWrittenAsAQuestionMark) {
   const ControlByteName& row = GetParam();
   char name[kModuleNameCapacity];
-  extract_module_name(row.path.c_str(), name, sizeof name, kPosixSeparators);
+  extract_module_name(row.path.c_str(), name, sizeof name, kPosixSeparators, nullptr, row.utf8);
   EXPECT_EQ(std::string(name), row.module);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ModuleNameControlByteTest,
-    ::testing::Values(ControlByteName{"line_feed", "/tmp/mix\ncalc", "mix?calc"},
-                      ControlByteName{"carriage_return_and_line_feed", "/tmp/mix\r\ncalc",
-                                      "mix??calc"},
-                      ControlByteName{"escape_sequence", "/tmp/\x1B[2Jmixcalc", "?[2Jmixcalc"},
-                      ControlByteName{"tab_and_first_control_byte", "/tmp/\tmix\x01", "?mix?"},
-                      ControlByteName{"delete", "/tmp/mix\x7F", "mix?"},
-                      ControlByteName{"blank_and_bytes_from_0x80_kept", "/tmp/mix calc\xC3\xA9\x80",
-                                      "mix calc\xC3\xA9\x80"}),
+    ::testing::Values(
+        ControlByteName{"line_feed", "/tmp/mix\ncalc", "mix?calc"},
+        ControlByteName{"carriage_return_and_line_feed", "/tmp/mix\r\ncalc", "mix??calc"},
+        ControlByteName{"escape_sequence", "/tmp/\x1B[2Jmixcalc", "?[2Jmixcalc"},
+        ControlByteName{"tab_and_first_control_byte", "/tmp/\tmix\x01", "?mix?"},
+        ControlByteName{"delete", "/tmp/mix\x7F", "mix?"},
+        ControlByteName{"blank_and_bytes_from_0x80_kept", "/tmp/mix calc\xC3\xA9\x80",
+                        "mix calc\xC3\xA9\x80"},
+        ControlByteName{"c1_controls_in_utf8", "/tmp/\xC2\x9Bmix\xC2\x85\xC2\xA0\x80\xC2",
+                        "?mix?\xC2\xA0\x80\xC2", true},
+        // "\xC2\x9B" in a Windows code page is two printable characters.
+        ControlByteName{"c2_9b_kept_in_a_code_page", "/tmp/mix\xC2\x9B", "mix\xC2\x9B"}),
     [](const ::testing::TestParamInfo<ControlByteName>& info) {
       return std::string(info.param.name);
     });

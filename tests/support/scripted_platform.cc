@@ -112,6 +112,8 @@ void convert_ansi_to_oem(char*) {}
 
 bool is_lead_byte(std::uint8_t) { return false; }
 
+bool file_names_are_utf8() { return true; }
+
 void exit_process(int exit_code) { throw testing::ScriptedExit{exit_code}; }
 
 void fail_writes_past_size_limit() {}
