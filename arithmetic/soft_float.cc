@@ -7,7 +7,9 @@
 namespace mixcalc::arithmetic::soft {
 namespace {
 
+using fast::divide_wide;
 using fast::leading_zeros;
+using fast::multiply_wide;
 using fast::Wide;
 
 // Rounds significand * 2^(exponent - bias - 127) (bit 127 set; `sticky`: non-zero bits lie
@@ -169,7 +171,7 @@ Result multiply(ExtendedBits a, ExtendedBits b) {
   if (kind_a == Kind::kZero || kind_b == Kind::kZero) return zero(negative, flags);
   const Unpacked x = unpack(a);
   const Unpacked y = unpack(b);
-  const Wide product = Wide{x.significand} * y.significand;
+  const Wide product = multiply_wide(x.significand, y.significand);
   const int shift = leading_zeros(product);  // 0 or 1
   Result result = round_and_pack(negative, x.exponent + y.exponent - kBias + 1 - shift,
                                  product << shift, false);
@@ -203,9 +205,9 @@ Result divide(ExtendedBits a, ExtendedBits b) {
     high = 1;
     numerator -= y.significand;
   }
-  const Wide wide_numerator = Wide{numerator} << 64;
-  const auto low = static_cast<std::uint64_t>(wide_numerator / y.significand);
-  auto remainder = static_cast<std::uint64_t>(wide_numerator % y.significand);
+  const WideQuotient division = divide_wide(Wide{numerator} << 64, y.significand);
+  const std::uint64_t low = division.quotient;
+  std::uint64_t remainder = division.remainder;
   Wide quotient = (Wide{high} << 64) | low;
   std::int32_t exponent = x.exponent - y.exponent + kBias;
   if (high == 0) {

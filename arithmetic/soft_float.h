@@ -18,6 +18,7 @@
 
 #include "arithmetic/extended_bits.h"
 #include "arithmetic/float_exceptions.h"
+#include "arithmetic/wide_integer.h"
 
 namespace mixcalc::arithmetic::soft {
 
@@ -77,7 +78,10 @@ inline constexpr int kDoubleDroppedBits = 11;
 // among the operands, and every result that underflows or overflows, goes to the general path.
 namespace fast {
 
-using Wide = unsigned __int128;
+using arithmetic::divide_wide;
+using arithmetic::leading_zeros;
+using arithmetic::multiply_wide;
+using arithmetic::Wide;
 
 constexpr std::int32_t exponent_of(ExtendedBits a) {
   return a.sign_exponent & kExtendedExponentMask;
@@ -94,12 +98,6 @@ constexpr bool is_normal(ExtendedBits a) {
          (a.significand & kExtendedIntegerBit) != 0;
 }
 constexpr bool is_zero(ExtendedBits a) { return exponent_of(a) == 0 && a.significand == 0; }
-
-constexpr int leading_zeros(Wide value) {
-  const auto high = static_cast<std::uint64_t>(value >> 64);
-  return high != 0 ? std::countl_zero(high)
-                   : 64 + std::countl_zero(static_cast<std::uint64_t>(value));
-}
 
 // `kept` (top bit set) at the biased exponent `exponent`, plus one when `round_up`: false, for
 // the general path, when the result is not normal (tiny before rounding, or overflowing).
@@ -180,7 +178,7 @@ inline bool add(ExtendedBits a, ExtendedBits b, Result& out) {
 }
 
 inline bool multiply_normal(ExtendedBits a, ExtendedBits b, Result& out) {
-  const Wide product = Wide{a.significand} * b.significand;
+  const Wide product = multiply_wide(a.significand, b.significand);
   auto high = static_cast<std::uint64_t>(product >> 64);
   auto low = static_cast<std::uint64_t>(product);
   std::int32_t exponent = exponent_of(a) + exponent_of(b) - kExtendedExponentBias + 1;
@@ -210,7 +208,7 @@ inline bool divide_normal(ExtendedBits a, ExtendedBits b, Result& out) {
     numerator <<= 1;
     --exponent;
   }
-  const auto quotient = static_cast<std::uint64_t>(numerator / b.significand);
+  const std::uint64_t quotient = divide_wide(numerator, b.significand).quotient;
   const std::uint64_t remainder = static_cast<std::uint64_t>(numerator) - quotient * b.significand;
   const std::uint64_t rest = b.significand - remainder;
   const bool round_up = remainder > rest || (remainder == rest && (quotient & 1) != 0);
