@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "arithmetic/extended.h"
+#include "arithmetic/wide_integer.h"
 #include "bench/bench_inputs.h"
 #include "bench/ratio_reporter.h"
 #include "figures/figure_reader.h"
@@ -83,11 +84,11 @@ arithmetic::ExtendedBits bits_of(long double value) {
 // Distance in units of the last place between two positive normal extended values.
 std::uint64_t ulps_apart(arithmetic::ExtendedBits a, arithmetic::ExtendedBits b) {
   const auto key = [](const arithmetic::ExtendedBits& bits) {
-    return (static_cast<unsigned __int128>(bits.sign_exponent & 0x7FFF) << 63) +
+    return (static_cast<arithmetic::Wide>(bits.sign_exponent & 0x7FFF) << 63) +
            (bits.significand & ~(std::uint64_t{1} << 63));
   };
-  const unsigned __int128 x = key(a);
-  const unsigned __int128 y = key(b);
+  const arithmetic::Wide x = key(a);
+  const arithmetic::Wide y = key(b);
   return static_cast<std::uint64_t>(x > y ? x - y : y - x);
 }
 
