@@ -151,6 +151,17 @@ class HandleModeTest : public ::testing::TestWithParam<WaitingRun> {
 // goes on as with a blocking one.
 TEST_P(HandleModeTest, WaitsForTheHandleAndLosesNoByte) {
   const WaitingRun& row = GetParam();
+  if (!row.limits.empty()) {
+    // Both would need a descriptor before the program's first instruction.
+    if (kRunsUnderEmulator) {
+      GTEST_SKIP() << "a user-mode emulator opens the program file itself, which RLIMIT_NOFILE 0 "
+                      "refuses";
+    }
+#if defined(MIXCALC_E2E_PROGRAM_SANITIZED)
+    GTEST_SKIP() << "the sanitized program is linked dynamically: its loader opens the libraries, "
+                    "which RLIMIT_NOFILE 0 refuses";
+#endif
+  }
   Stage stage;
   row.prepare(stage);
   ASSERT_EQ(stage.problem, "");
