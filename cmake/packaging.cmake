@@ -31,12 +31,6 @@ add_custom_target(mixcalc_manual ALL DEPENDS mixcalc.1.gz changelog.gz)
 install(FILES ${PROJECT_BINARY_DIR}/mixcalc.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# lintian's one note that no flag can answer, with the reason.
-if(mixcalc_hardened)
-  install(FILES ${PROJECT_SOURCE_DIR}/cmake/lintian-overrides
-          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME mixcalc)
-endif()
-
 # The texts read here are checked again whenever they change.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE
              ${PROJECT_SOURCE_DIR}/doc/copyright ${PROJECT_SOURCE_DIR}/doc/changelog)
