@@ -1,6 +1,8 @@
 // The I/O status holds Windows codes, so that one condition gives one report on every system: a
-// Linux build translates each error number as it takes it. Pure and constexpr; used by the POSIX
-// platform layer only.
+// Linux build translates each error number as it takes it. A code means one condition: each error
+// that a read, a write or the wait for one can give has the Windows code of its condition, and any
+// other number N is shown as kUntranslatedError + N, a code that no Windows error and no row here
+// can have. Pure and constexpr; used by the POSIX and WASI platform layers only.
 //
 //   ENOENT                              -> 2      ERROR_FILE_NOT_FOUND
 //   ENOTDIR                             -> 3      ERROR_PATH_NOT_FOUND
@@ -9,14 +11,17 @@
 //   EBADF                               -> 6      ERROR_INVALID_HANDLE
 //   ENOMEM                              -> 8      ERROR_NOT_ENOUGH_MEMORY
 //   EIO on a write, on a read           -> 29, 30 ERROR_WRITE_FAULT, ERROR_READ_FAULT
+//   EINVAL                              -> 87     ERROR_INVALID_PARAMETER
 //   ENOSPC, EDQUOT                      -> 112    ERROR_DISK_FULL
+//   ENOSYS                              -> 120    ERROR_CALL_NOT_IMPLEMENTED
 //   EFBIG                               -> 223    ERROR_FILE_TOO_LARGE
-//   EPIPE on a write                    -> 232    ERROR_NO_DATA
-//   ENETDOWN ... EISCONN (100 to 106)   -> 10050 to 10056, Winsock's numbers
-//   ENOTCONN, ETIMEDOUT                 -> 10057, 10060
-//   any other                           -> itself
-// Once these are translated, no error that a read or a write gives is a number of the message
-// table (2 to 5, 100, 101, 106) any more.
+//   EPIPE                               -> 232    ERROR_NO_DATA
+//   ENXIO, ENODEV                       -> 1167   ERROR_DEVICE_NOT_CONNECTED
+//   a socket's errors                   -> Winsock's numbers, 10000 + the BSD number:
+//     EDESTADDRREQ 10039, EMSGSIZE 10040, EOPNOTSUPP 10045, ENETDOWN ... EISCONN 10050 to
+//     10056, ENOTCONN 10057, ETIMEDOUT 10060, ECONNREFUSED 10061, EHOSTDOWN 10064,
+//     EHOSTUNREACH 10065
+//   any other N                         -> kUntranslatedError + N
 #ifndef MIXCALC_PLATFORM_SYSTEM_ERROR_CODES_H_
 #define MIXCALC_PLATFORM_SYSTEM_ERROR_CODES_H_
 
@@ -24,6 +29,9 @@
 #include <cstdint>
 
 namespace mixcalc::platform {
+
+// Windows leaves bit 29 of an error code to applications: no system code has it set.
+inline constexpr std::int32_t kUntranslatedError = 0x20000000;
 
 // Which call failed: a few conditions have one Windows code for reads and another for writes.
 enum class Transfer : std::uint8_t { kRead, kWrite, kEither };
@@ -48,10 +56,17 @@ inline constexpr SystemErrorRow kSystemErrors[] = {
     {ENOMEM, Transfer::kEither, 8},
     {EIO, Transfer::kWrite, 29},
     {EIO, Transfer::kRead, 30},
+    {EINVAL, Transfer::kEither, 87},
     {ENOSPC, Transfer::kEither, 112},
     {EDQUOT, Transfer::kEither, 112},
+    {ENOSYS, Transfer::kEither, 120},
     {EFBIG, Transfer::kEither, 223},
-    {EPIPE, Transfer::kWrite, 232},
+    {EPIPE, Transfer::kEither, 232},
+    {ENXIO, Transfer::kEither, 1167},
+    {ENODEV, Transfer::kEither, 1167},
+    {EDESTADDRREQ, Transfer::kEither, 10039},
+    {EMSGSIZE, Transfer::kEither, 10040},
+    {EOPNOTSUPP, Transfer::kEither, 10045},
     {ENETDOWN, Transfer::kEither, 10050},
     {ENETUNREACH, Transfer::kEither, 10051},
     {ENETRESET, Transfer::kEither, 10052},
@@ -61,26 +76,44 @@ inline constexpr SystemErrorRow kSystemErrors[] = {
     {EISCONN, Transfer::kEither, 10056},
     {ENOTCONN, Transfer::kEither, 10057},
     {ETIMEDOUT, Transfer::kEither, 10060},
+    {ECONNREFUSED, Transfer::kEither, 10061},
+#ifdef EHOSTDOWN  // WASI has no number for it
+    {EHOSTDOWN, Transfer::kEither, 10064},
+#endif
+    {EHOSTUNREACH, Transfer::kEither, 10065},
 };
 
-// The code that the I/O status holds for `error` from a `transfer` (kRead or kWrite). Example:
-// (EIO, Transfer::kWrite) gives 29; (EINVAL, Transfer::kRead) gives 22.
-constexpr std::int32_t windows_code_of_error(int error, Transfer transfer) {
+// The Windows code of `error`'s row for a `transfer`, or -1 when it has none.
+constexpr std::int32_t row_code_of_error(int error, Transfer transfer) {
   for (const SystemErrorRow& row : kSystemErrors) {
     if (row.error == error && (row.transfer == Transfer::kEither || row.transfer == transfer)) {
       return row.code;
     }
   }
-  return error;
+  return -1;
 }
 
-// An error number that `code` stands for, to describe it in the system's words: the first row's
-// with that code, or the code itself. Example: 112 gives ENOSPC.
-constexpr int error_of_windows_code(std::int32_t code) {
+// The error number of the first row with `code`, or -1 when no row has it.
+constexpr int row_error_of_code(std::int32_t code) {
   for (const SystemErrorRow& row : kSystemErrors) {
     if (row.code == code) return row.error;
   }
-  return code;
+  return -1;
+}
+
+// The code that the I/O status holds for `error` from a `transfer` (kRead or kWrite). Example:
+// (EIO, Transfer::kWrite) gives 29; (ESRCH, Transfer::kRead) gives kUntranslatedError + 3.
+constexpr std::int32_t windows_code_of_error(int error, Transfer transfer) {
+  const std::int32_t code = row_code_of_error(error, transfer);
+  return code >= 0 ? code : kUntranslatedError + error;
+}
+
+// An error number that `code` stands for, to describe it in the system's words: the first row's
+// with that code, or the number shown. Example: 112 gives ENOSPC; kUntranslatedError + 3, ESRCH.
+constexpr int error_of_windows_code(std::int32_t code) {
+  const int error = row_error_of_code(code);
+  if (error >= 0) return error;
+  return code >= kUntranslatedError ? code - kUntranslatedError : code;
 }
 
 }  // namespace mixcalc::platform

@@ -114,25 +114,20 @@ constexpr int wasi_error_number(int linux_error) {
 }
 
 // The code that the I/O status holds for `error` from a `transfer`: the Windows code of a row of
-// system_error_codes.h, any other error by its Linux number. Example: (EISDIR, Transfer::kRead)
-// gives 5; (EINVAL, Transfer::kRead) gives 22, as on Linux.
+// system_error_codes.h, any other error by its Linux number, as on Linux. Example: (EISDIR,
+// Transfer::kRead) gives 5; (ESRCH, Transfer::kRead) gives kUntranslatedError + 3.
 constexpr std::int32_t code_of_wasi_error(int error, Transfer transfer) {
   if (error == ENOTCAPABLE) error = EACCES;
-  for (const SystemErrorRow& row : kSystemErrors) {
-    if (row.error == error && (row.transfer == Transfer::kEither || row.transfer == transfer)) {
-      return row.code;
-    }
-  }
-  return linux_error_number(error);
+  const std::int32_t code = row_code_of_error(error, transfer);
+  return code >= 0 ? code : kUntranslatedError + linux_error_number(error);
 }
 
 // The error that `code` stands for, to describe it in this C library's words: a row's, or the
-// WASI number of a Linux number. Example: 22 gives EINVAL.
+// WASI number of the Linux number shown. Example: 87 gives EINVAL.
 constexpr int wasi_error_of_code(std::int32_t code) {
-  for (const SystemErrorRow& row : kSystemErrors) {
-    if (row.code == code) return row.error;
-  }
-  return wasi_error_number(code);
+  const int error = row_error_of_code(code);
+  if (error >= 0) return error;
+  return wasi_error_number(code >= kUntranslatedError ? code - kUntranslatedError : code);
 }
 
 }  // namespace mixcalc::platform

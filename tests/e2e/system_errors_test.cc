@@ -1,12 +1,17 @@
 // Handles that fail with errors of the system: each is reported with the text of its own
 // condition, never with that of another one whose number happens to be equal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -78,6 +83,86 @@ void connection_reset(Handles& handles) {
   handles.given.input = client;
 }
 
+// A descriptor that takes neither reads nor writes: both fail with EINVAL.
+void neither_read_nor_written(Handles& handles) {
+  const int poller = ::epoll_create1(EPOLL_CLOEXEC);
+  if (poller < 0) {
+    handles.problem = system_error("epoll_create1");
+    return;
+  }
+  handles.owned.push_back(poller);
+  handles.given.input = poller;
+}
+
+// A datagram socket on the loopback whose port nobody holds: the refusal of a first datagram
+// waits on the socket, and the next write fails with ECONNREFUSED.
+void datagrams_refused(Handles& handles) {
+  const int sender = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  const int holder = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  handles.owned = {sender, holder};
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  auto* any = reinterpret_cast<sockaddr*>(&address);
+  // A port just freed is a port that nobody holds.
+  if (sender < 0 || holder < 0 || ::bind(holder, any, sizeof address) != 0 ||
+      ::getsockname(holder, any, &length) != 0) {
+    handles.problem = system_error("a free port on the loopback");
+    return;
+  }
+  close_fd(handles.owned.back());
+  if (::connect(sender, any, sizeof address) != 0 || ::write(sender, "x", 1) != 1) {
+    handles.problem = system_error("a datagram to a free port");
+    return;
+  }
+  pollfd refused{sender, 0, 0};
+  if (::poll(&refused, 1, 5000) != 1 || (refused.revents & POLLERR) == 0) {
+    handles.problem = "the refusal did not arrive";
+    return;
+  }
+  handles.given.output = sender;
+}
+
+// A datagram socket with no address to send to: a write fails with EDESTADDRREQ.
+void no_destination(Handles& handles) {
+  const int sender = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (sender < 0) {
+    handles.problem = system_error("socket");
+    return;
+  }
+  handles.owned.push_back(sender);
+  handles.given.output = sender;
+}
+
+// A process's file read after the process has ended: the read fails with ESRCH, whose number (3)
+// is that of "Invalid filename".
+void process_gone(Handles& handles) {
+  const pid_t child = ::fork();
+  if (child < 0) {
+    handles.problem = system_error("fork");
+    return;
+  }
+  if (child == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(child));
+  const int status_file = ::open(path, O_RDONLY | O_CLOEXEC);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  if (status_file < 0) {
+    handles.problem = system_error(path);
+    return;
+  }
+  handles.owned.push_back(status_file);
+  handles.given.input = status_file;
+}
+
+constexpr const char* kNodeRefusesTheHandle =
+    "node hands a WASI program no descriptor of this kind";
+
 struct SystemErrorRun {
   const char* name;
   void (*make)(Handles& handles);
@@ -85,6 +170,7 @@ struct SystemErrorRun {
   std::string expected_output;
   std::string message_line;  // the report's second line; empty: `exact_error` instead
   std::string exact_error;
+  const char* not_under_node = nullptr;  // why the WebAssembly build cannot show the row
 };
 
 void PrintTo(const SystemErrorRun& row, std::ostream* out) { *out << row.name; }
@@ -98,6 +184,8 @@ class SystemErrorTest : public ::testing::TestWithParam<SystemErrorRun> {
 
 TEST_P(SystemErrorTest, IsReportedWithTheTextOfItsOwnCondition) {
   const SystemErrorRun& row = GetParam();
+  if (row.not_under_node != nullptr && program_under_test().wasi)
+    GTEST_SKIP() << row.not_under_node;
   Handles handles;
   row.make(handles);
   ASSERT_EQ(handles.problem, "");
@@ -127,13 +215,32 @@ INSTANTIATE_TEST_SUITE_P(
                        {"--help"},
                        "",
                        "",
-                       "mixcalc: write error: Input/output error\n"},
+                       "mixcalc: write error: Input/output error\n",
+                       "the WASI C library words EIO as \"I/O error\""},
         // ECONNRESET is 104 on Linux, the program's own number for a missing standard input.
         SystemErrorRun{"connection_reset_by_its_peer",
                        connection_reset,
                        {},
                        std::string(kFirstPrompt),
                        "I/O error 10054.",
+                       ""},
+        // EINVAL is 22 on Linux; the Windows code of its condition stands apart from the table's.
+        SystemErrorRun{"neither_read_nor_written",
+                       neither_read_nor_written,
+                       {},
+                       std::string(kFirstPrompt),
+                       "I/O error 87.",
+                       "",
+                       kNodeRefusesTheHandle},
+        // ECONNREFUSED and EDESTADDRREQ have Winsock's numbers, as ECONNRESET has.
+        SystemErrorRun{"datagrams_refused", datagrams_refused, {}, "", "I/O error 10061.", ""},
+        SystemErrorRun{"no_destination", no_destination, {}, "", "I/O error 10039.", ""},
+        // A number with no Windows code is shown beside the system's codes, bit 29 set.
+        SystemErrorRun{"process_gone",
+                       process_gone,
+                       {},
+                       std::string(kFirstPrompt),
+                       "I/O error 536870915.",
                        ""}),
     [](const ::testing::TestParamInfo<SystemErrorRun>& info) {
       return std::string(info.param.name);

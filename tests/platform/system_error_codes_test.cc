@@ -42,10 +42,18 @@ constexpr Translation kTranslations[] = {
     {"no_memory", ENOMEM, Transfer::kRead, 8},
     {"input_output_error_on_a_write", EIO, Transfer::kWrite, 29},
     {"input_output_error_on_a_read", EIO, Transfer::kRead, 30},
+    {"invalid_argument", EINVAL, Transfer::kRead, 87},
     {"no_space_left", ENOSPC, Transfer::kWrite, 112},
     {"quota_exceeded", EDQUOT, Transfer::kWrite, 112},
+    {"not_implemented", ENOSYS, Transfer::kRead, 120},
     {"file_too_large", EFBIG, Transfer::kWrite, 223},
     {"reader_gone", EPIPE, Transfer::kWrite, 232},
+    {"writer_gone", EPIPE, Transfer::kRead, 232},
+    {"device_gone", ENXIO, Transfer::kWrite, 1167},
+    {"no_such_device", ENODEV, Transfer::kRead, 1167},
+    {"no_destination", EDESTADDRREQ, Transfer::kWrite, 10039},
+    {"message_too_long", EMSGSIZE, Transfer::kWrite, 10040},
+    {"not_supported_on_a_socket", EOPNOTSUPP, Transfer::kRead, 10045},
     {"network_down", ENETDOWN, Transfer::kWrite, 10050},
     {"network_unreachable", ENETUNREACH, Transfer::kWrite, 10051},
     {"network_reset", ENETRESET, Transfer::kRead, 10052},
@@ -55,11 +63,15 @@ constexpr Translation kTranslations[] = {
     {"already_connected", EISCONN, Transfer::kWrite, 10056},
     {"not_connected", ENOTCONN, Transfer::kWrite, 10057},
     {"timed_out", ETIMEDOUT, Transfer::kRead, 10060},
-    // Every other number stands for itself.
-    {"invalid_argument", EINVAL, Transfer::kRead, EINVAL},
-    {"no_such_device", ENXIO, Transfer::kWrite, ENXIO},
-    {"broken_pipe_on_a_read", EPIPE, Transfer::kRead, EPIPE},
-    {"connection_refused", ECONNREFUSED, Transfer::kRead, ECONNREFUSED},
+    {"connection_refused", ECONNREFUSED, Transfer::kRead, 10061},
+#ifdef EHOSTDOWN
+    {"host_down", EHOSTDOWN, Transfer::kWrite, 10064},
+#endif
+    {"host_unreachable", EHOSTUNREACH, Transfer::kWrite, 10065},
+    // Every other number stands apart, beside the system's codes.
+    {"process_gone", ESRCH, Transfer::kRead, 0x20000000 + ESRCH},
+    {"not_seekable", ESPIPE, Transfer::kWrite, 0x20000000 + ESPIPE},
+    {"not_a_program", ENOEXEC, Transfer::kRead, 0x20000000 + ENOEXEC},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, SystemErrorCodeTest, ::testing::ValuesIn(kTranslations),
@@ -67,17 +79,16 @@ INSTANTIATE_TEST_SUITE_P(Rows, SystemErrorCodeTest, ::testing::ValuesIn(kTransla
                            return std::string(info.param.name);
                          });
 
-TEST(SystemErrorCodeTableTest, NoUntranslatedErrorIsAMessageTableNumber) {
-#if MIXCALC_TEST_WASI
-  GTEST_SKIP() << "WASI numbers its errors its own way: its platform layer hands an untranslated "
-                  "one on under Linux's number (WasiErrorNumbersTest)";
-#endif
+// A number without a row is never shown as a code that stands for another condition: the text of
+// the message table's, or a row's. Every number there is, not only those a read is known to give.
+TEST(SystemErrorCodeTableTest, AnUntranslatedNumberHasACodeOfItsOwn) {
   for (int error = 1; error < 4096; ++error) {
-    // Neither comes from a read or a write: ESRCH names a process, and EINTR is retried.
-    if (has_a_row(error) || error == ESRCH || error == EINTR) continue;
+    if (has_a_row(error)) continue;
     for (Transfer transfer : {Transfer::kRead, Transfer::kWrite}) {
       const std::int32_t code = windows_code_of_error(error, transfer);
       EXPECT_FALSE(is_message_table_number(code)) << "error " << error << " gives " << code;
+      EXPECT_FALSE(is_a_row_code(code)) << "error " << error << " gives " << code;
+      EXPECT_EQ(error_of_windows_code(code), error) << "code " << code;
     }
   }
 }
@@ -89,7 +100,7 @@ TEST(SystemErrorCodeTableTest, EachCodeLeadsBackToANumberOfItsOwnCondition) {
     EXPECT_EQ(windows_code_of_error(error, transfer), row.code) << "code " << row.code;
   }
   EXPECT_EQ(error_of_windows_code(112), ENOSPC);
-  EXPECT_EQ(error_of_windows_code(EINVAL), EINVAL);
+  EXPECT_EQ(error_of_windows_code(87), EINVAL);
 }
 
 }  // namespace

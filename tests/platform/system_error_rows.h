@@ -8,8 +8,8 @@
 
 namespace mixcalc::platform {
 
-// The message table's own numbers: an untranslated error number equal to one of them would be
-// shown with the text of another condition.
+// The message table's own numbers: an untranslated error shown as one of them would have the text
+// of another condition.
 inline bool is_message_table_number(std::int32_t code) {
   return (code >= 2 && code <= 5) || code == 100 || code == 101 || code == 106;
 }
@@ -17,6 +17,13 @@ inline bool is_message_table_number(std::int32_t code) {
 inline bool has_a_row(int error) {
   for (const SystemErrorRow& row : kSystemErrors) {
     if (row.error == error) return true;
+  }
+  return false;
+}
+
+inline bool is_a_row_code(std::int32_t code) {
+  for (const SystemErrorRow& row : kSystemErrors) {
+    if (row.code == code) return true;
   }
   return false;
 }

@@ -23,41 +23,27 @@ TEST(WasiErrorNumbersTest, EachNumberIsLinuxsOwnOnce) {
 }
 
 TEST(WasiErrorNumbersTest, GiveLinuxsCodes) {
-  EXPECT_EQ(code_of_wasi_error(EINVAL, Transfer::kRead), 22);
+  EXPECT_EQ(code_of_wasi_error(EINVAL, Transfer::kRead), 87);
   EXPECT_EQ(code_of_wasi_error(EISDIR, Transfer::kRead), 5);
   EXPECT_EQ(code_of_wasi_error(EIO, Transfer::kWrite), 29);
   EXPECT_EQ(code_of_wasi_error(EIO, Transfer::kRead), 30);
-  EXPECT_EQ(code_of_wasi_error(EPIPE, Transfer::kWrite), 232);
-  EXPECT_EQ(code_of_wasi_error(EPIPE, Transfer::kRead), 32);
+  EXPECT_EQ(code_of_wasi_error(EPIPE, Transfer::kRead), 232);
   EXPECT_EQ(code_of_wasi_error(ENOTCAPABLE, Transfer::kWrite), 5);
+  EXPECT_EQ(code_of_wasi_error(ESRCH, Transfer::kRead), 0x20000000 + 3);
+  EXPECT_EQ(code_of_wasi_error(ESPIPE, Transfer::kWrite), 0x20000000 + 29);
 }
 
-TEST(WasiErrorNumbersTest, NoUntranslatedErrorIsAMessageTableNumber) {
+// As on Linux (SystemErrorCodeTableTest), a number without a row is shown as a code of its own
+// that leads back to it.
+TEST(WasiErrorNumbersTest, AnUntranslatedNumberHasACodeOfItsOwn) {
   for (const WasiErrorRow& row : kWasiErrors) {
-    const int error = row.error;
-    // Neither comes from a read or a write: ESRCH names a process, and EINTR is retried.
-    if (has_a_row(error) || error == ESRCH || error == EINTR) continue;
+    if (has_a_row(row.error)) continue;
     for (Transfer transfer : {Transfer::kRead, Transfer::kWrite}) {
-      const std::int32_t code = code_of_wasi_error(error, transfer);
-      EXPECT_FALSE(is_message_table_number(code)) << "error " << error << " gives " << code;
+      const std::int32_t code = code_of_wasi_error(row.error, transfer);
+      EXPECT_FALSE(is_message_table_number(code)) << "error " << row.error << " gives " << code;
+      EXPECT_FALSE(is_a_row_code(code)) << "error " << row.error << " gives " << code;
+      EXPECT_EQ(wasi_error_of_code(code), row.error) << "code " << code;
     }
-  }
-}
-
-bool is_a_row_code(std::int32_t code) {
-  for (const SystemErrorRow& row : kSystemErrors) {
-    if (row.code == code) return true;
-  }
-  return false;
-}
-
-// The number an untranslated error is handed on under is described as that error, unless a row's
-// code is that number too (as on Linux, where the error just read is described instead).
-TEST(WasiErrorNumbersTest, EachUntranslatedNumberLeadsBackToItsError) {
-  for (const WasiErrorRow& row : kWasiErrors) {
-    if (has_a_row(row.error) || is_a_row_code(row.linux_error)) continue;
-    EXPECT_EQ(wasi_error_of_code(code_of_wasi_error(row.error, Transfer::kRead)), row.error)
-        << row.linux_error;
   }
 }
 
