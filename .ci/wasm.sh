@@ -21,7 +21,7 @@ release_targets mixcalc mixcalc_e2e_test mixcalc_e2e_linux_test differential_run
 MIXCALC_E2E_LAUNCHER="$PWD/tools/run_wasi.mjs" run_tables "$PWD/build-wasi/mixcalc.wasm"
 # The errors of the system that node can hand on: the same codes as the Linux program's.
 MIXCALC_E2E_LAUNCHER="$PWD/tools/run_wasi.mjs" MIXCALC_E2E_PROGRAM="$PWD/build-wasi/mixcalc.wasm" \
-  run_tests release -R '^Rows/SystemErrorTest\.'
+  run_tests release -R '^(Rows/SystemErrorTest|WasiRunnerTest)\.'
 
 # Each input starts node once (about 0.14 s of a core): the 1000 dialogues run as two lanes of 500
 # from two seeds, one of them with the corpora, on both cores at once.

@@ -5,8 +5,9 @@
 // The program gets the process's standard handles, arguments (its own path first) and environment,
 // and no directory: it needs none; its exit code becomes node's. A trap of the engine (an access
 // outside linear memory, an exhausted stack) ends it with one line on standard error and code 134,
-// as an abort would. A file that it cannot read, or that is no WASI program, gets one line and
-// code 2, as a wrong command line does: no program ran.
+// as an abort would. A file that it cannot read, or that is no WASI program, and a standard handle
+// that node cannot hand over, get one line and code 2, as a wrong command line does: no program
+// ran.
 import { readFile } from 'node:fs/promises';
 import { argv, env, exit, stderr } from 'node:process';
 import { WASI } from 'node:wasi';
@@ -16,16 +17,23 @@ if (program === undefined) {
   stderr.write('usage: run_wasi.mjs PROGRAM.wasm [ARGUMENT...]\n');
   exit(2);
 }
-const wasi = new WASI({
-  version: 'preview1',
-  args: [program, ...args],
-  env,
-  returnOnExit: true,
-});
 // One line for the user, not node's stack trace, and no program run.
 function refuse(reason) {
   stderr.write(`${program}: ${reason}\n`);
   exit(2);
+}
+
+let wasi;
+try {
+  wasi = new WASI({
+    version: 'preview1',
+    args: [program, ...args],
+    env,
+    returnOnExit: true,
+  });
+} catch (error) {
+  // Node takes only files, terminals, pipes and sockets: an epoll or event descriptor is none.
+  refuse(`cannot hand it the standard handles: ${error.code ?? error.message}`);
 }
 
 let bytes;

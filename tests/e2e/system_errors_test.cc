@@ -161,7 +161,8 @@ void process_gone(Handles& handles) {
 }
 
 constexpr const char* kNodeRefusesTheHandle =
-    "node hands a WASI program no descriptor of this kind";
+    "node hands a WASI program no descriptor of this kind: the runner refuses to start it "
+    "(WasiRunnerTest)";
 
 struct SystemErrorRun {
   const char* name;
@@ -245,6 +246,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SystemErrorRun>& info) {
       return std::string(info.param.name);
     });
+
+// A handle that node cannot hand over ends the runner with one line before the program starts,
+// not with node's stack trace.
+TEST(WasiRunnerTest, RefusesAHandleThatNodeCannotHandOver) {
+  if (!program_under_test().wasi) GTEST_SKIP() << "only the WASI runner hands handles over";
+  Handles handles;
+  neither_read_nor_written(handles);
+  ASSERT_EQ(handles.problem, "");
+  const Outcome outcome = run_with(handles.given);
+  EXPECT_TRUE(exited_with(outcome, 2));
+  EXPECT_TRUE(same_bytes(outcome.output, ""));
+  const std::string expected = program_file() + ": cannot hand it the standard handles: ";
+  EXPECT_EQ(outcome.error.rfind(expected, 0), 0U) << outcome.error;
+  EXPECT_EQ(outcome.error.find('\n'), outcome.error.size() - 1) << outcome.error;
+}
 
 }  // namespace
 }  // namespace mixcalc::e2e
