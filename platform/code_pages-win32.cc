@@ -1,6 +1,7 @@
 // The console's code pages on Windows, which the console itself applies to what it shows and
 // reads. They belong to the console, shared with the parent and every later program in it, so
-// the ones the program found are put back when it ends.
+// the ones the program found are put back when it ends: at its own exit, and when Ctrl+C,
+// Ctrl+Break or the closing of the window ends it.
 #include "platform/platform.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -14,12 +15,30 @@ namespace {
 UINT found_input_code_page = 0;
 UINT found_output_code_page = 0;
 
+void put_back_found_code_pages() {
+  if (found_input_code_page != 0) SetConsoleCP(found_input_code_page);
+  if (found_output_code_page != 0) SetConsoleOutputCP(found_output_code_page);
+}
+
+// Runs on a thread of the system's own, before the default action ends the process.
+BOOL WINAPI put_back_on_a_console_event(DWORD) {
+  put_back_found_code_pages();
+  return FALSE;  // the default action goes on
+}
+
+// Once, before the first code page is changed, so that no event finds it changed unwatched.
+void watch_console_events() {
+  static const bool watched = SetConsoleCtrlHandler(put_back_on_a_console_event, TRUE) != 0;
+  static_cast<void>(watched);
+}
+
 }  // namespace
 
 // The console itself shows the bytes in its output code page.
 void bind_standard_output(Handle, DeviceKind) {}
 
 bool set_console_input_code_page(std::uint32_t code_page) {
+  watch_console_events();
   const UINT found = GetConsoleCP();
   if (SetConsoleCP(code_page) == 0) return false;
   if (found_input_code_page == 0) found_input_code_page = found;
@@ -27,6 +46,7 @@ bool set_console_input_code_page(std::uint32_t code_page) {
 }
 
 bool set_console_output_code_page(std::uint32_t code_page) {
+  watch_console_events();
   const UINT found = GetConsoleOutputCP();
   if (SetConsoleOutputCP(code_page) == 0) return false;
   if (found_output_code_page == 0) found_output_code_page = found;
@@ -43,8 +63,7 @@ bool is_lead_byte(std::uint8_t byte) { return IsDBCSLeadByte(byte) != 0; }
 bool file_names_are_utf8() { return GetACP() == CP_UTF8; }
 
 void exit_process(int exit_code) {
-  if (found_input_code_page != 0) SetConsoleCP(found_input_code_page);
-  if (found_output_code_page != 0) SetConsoleOutputCP(found_output_code_page);
+  put_back_found_code_pages();
   ExitProcess(static_cast<UINT>(exit_code));
 }
 

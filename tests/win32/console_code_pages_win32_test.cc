@@ -93,16 +93,23 @@ INSTANTIATE_TEST_SUITE_P(
         WayOut{"help_text", "--help", Source::kFile, "", Sink::kPipe, 0, false}),
     [](const ::testing::TestParamInfo<WayOut>& info) { return std::string(info.param.name); });
 
-// While the dialogue waits for its figures the console is in code page 1251: the rows above see
-// the pages come back, not pages that were never changed.
-TEST_F(ConsoleCodePageTest, AreTheDialoguesWhileItRuns) {
+// A dialogue started in the test's console, waiting for its figures on a pipe that the test
+// holds.
+struct WaitingDialogue {
+  win32_test::OwnedHandle process;
+  win32_test::OwnedHandle writer;  // the program's standard input
+};
+
+::testing::AssertionResult start_waiting_dialogue(WaitingDialogue* dialogue) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE read_end = nullptr;
   HANDLE write_end = nullptr;
-  ASSERT_TRUE(CreatePipe(&read_end, &write_end, &inherit, 0));
+  if (!CreatePipe(&read_end, &write_end, &inherit, 0)) {
+    return ::testing::AssertionFailure() << "CreatePipe: " << GetLastError();
+  }
   win32_test::OwnedHandle reader(read_end);
-  win32_test::OwnedHandle writer(write_end);
-  SetHandleInformation(writer.get(), HANDLE_FLAG_INHERIT, 0);
+  dialogue->writer = win32_test::OwnedHandle(write_end);
+  SetHandleInformation(dialogue->writer.get(), HANDLE_FLAG_INHERIT, 0);
   win32_test::OwnedHandle output(CreateFileA("NUL", GENERIC_WRITE,
                                              FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                                              OPEN_EXISTING, 0, nullptr));
@@ -115,11 +122,12 @@ TEST_F(ConsoleCodePageTest, AreTheDialoguesWhileItRuns) {
   startup.hStdError = output.get();
   std::string command = "\"" + program_path() + "\"";
   PROCESS_INFORMATION process{};
-  ASSERT_TRUE(CreateProcessA(program_path().c_str(), command.data(), nullptr, nullptr, TRUE, 0,
-                             nullptr, nullptr, &startup, &process));
-  win32_test::OwnedHandle process_handle(process.hProcess);
-  win32_test::OwnedHandle thread_handle(process.hThread);
-  reader.reset();
+  if (!CreateProcessA(program_path().c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                      nullptr, &startup, &process)) {
+    return ::testing::AssertionFailure() << "CreateProcessA: " << GetLastError();
+  }
+  dialogue->process = win32_test::OwnedHandle(process.hProcess);
+  CloseHandle(process.hThread);
 
   // Bounded, so that a program that never sets them fails the test instead of hanging it.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -127,17 +135,47 @@ TEST_F(ConsoleCodePageTest, AreTheDialoguesWhileItRuns) {
          std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  EXPECT_EQ(GetConsoleCP(), 1251u);
-  EXPECT_EQ(GetConsoleOutputCP(), 1251u);
+  if (GetConsoleCP() != 1251 || GetConsoleOutputCP() != 1251) {
+    return ::testing::AssertionFailure() << "the dialogue's code pages are " << GetConsoleCP()
+                                         << " and " << GetConsoleOutputCP() << ", not 1251";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// While the dialogue waits for its figures the console is in code page 1251: the rows above see
+// the pages come back, not pages that were never changed.
+TEST_F(ConsoleCodePageTest, AreTheDialoguesWhileItRuns) {
+  WaitingDialogue dialogue;
+  ASSERT_TRUE(start_waiting_dialogue(&dialogue));
 
   const char kTyped[] = "2 20\r\n3 70\r\n\r\n";
   DWORD written = 0;
-  WriteFile(writer.get(), kTyped, sizeof kTyped - 1, &written, nullptr);
-  writer.reset();
-  ASSERT_EQ(WaitForSingleObject(process_handle.get(), 60000), WAIT_OBJECT_0);
+  WriteFile(dialogue.writer.get(), kTyped, sizeof kTyped - 1, &written, nullptr);
+  dialogue.writer.reset();
+  ASSERT_EQ(WaitForSingleObject(dialogue.process.get(), 60000), WAIT_OBJECT_0);
   DWORD exit_code = 0;
-  GetExitCodeProcess(process_handle.get(), &exit_code);
+  GetExitCodeProcess(dialogue.process.get(), &exit_code);
   EXPECT_EQ(exit_code, 0u);
+  EXPECT_TRUE(code_pages_are_as_found());
+}
+
+// The test's own answer to Ctrl+C, which reaches every process of the console: it goes on.
+BOOL WINAPI outlive_ctrl_c(DWORD) { return TRUE; }
+
+// Ctrl+C at a prompt ends the program by the system's default action, which puts back nothing
+// itself. (Its exit code is the system's own, and Wine's differs from Windows'. Ctrl+Break and
+// the closing of the window take the same way out, but Wine can send neither: it refuses
+// Ctrl+Break with error 6.)
+TEST_F(ConsoleCodePageTest, AreThoseFoundAfterCtrlC) {
+  WaitingDialogue dialogue;
+  ASSERT_TRUE(start_waiting_dialogue(&dialogue));
+  ASSERT_TRUE(SetConsoleCtrlHandler(outlive_ctrl_c, TRUE));
+  const BOOL sent = GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);  // to the whole console
+  const DWORD sent_error = GetLastError();
+  const DWORD waited = WaitForSingleObject(dialogue.process.get(), 60000);
+  SetConsoleCtrlHandler(outlive_ctrl_c, FALSE);
+  ASSERT_TRUE(sent) << sent_error;
+  ASSERT_EQ(waited, WAIT_OBJECT_0) << "the program outlived Ctrl+C";
   EXPECT_TRUE(code_pages_are_as_found());
 }
 
