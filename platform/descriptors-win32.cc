@@ -88,7 +88,10 @@ std::int32_t write(Handle handle, const std::uint8_t* bytes, std::int32_t size) 
 
 void give_back_input(Handle handle, std::int32_t count) {
   if (count <= 0 || GetFileType(to_native(handle)) != FILE_TYPE_DISK) return;
-  SetFilePointer(to_native(handle), -count, nullptr, FILE_CURRENT);
+  // The 64-bit form: the 32-bit one fails once the position lies past 4 GiB.
+  LARGE_INTEGER distance;
+  distance.QuadPart = -static_cast<LONGLONG>(count);
+  SetFilePointerEx(to_native(handle), distance, nullptr, FILE_CURRENT);
 }
 
 void close(Handle handle) { CloseHandle(to_native(handle)); }

@@ -121,6 +121,30 @@ TEST(ReadWin32, PipeWhoseWriterHasGoneEndsTheData) {
   EXPECT_EQ(result.count, 0);
 }
 
+// The next reader of the same open file starts with the bytes read but not used, even where the
+// position lies past 4 GiB, beyond what a 32-bit move can reach.
+TEST(GiveBackInputWin32, MovesTheFilePositionBackPastFourGiB) {
+  OwnedHandle file = win32_test::create_temp_file();
+  DWORD returned = 0;
+  // Sparse, so that the system need not write 4 GiB of zeros first; where it cannot be, it must.
+  DeviceIoControl(file.get(), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+  LARGE_INTEGER start;
+  start.QuadPart = (std::int64_t{1} << 32) + 16;
+  ASSERT_TRUE(SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN));
+  const char kLine[] = "2 20\r\n";
+  ASSERT_EQ(
+      write(to_handle(file.get()), reinterpret_cast<const std::uint8_t*>(kLine), sizeof kLine - 1),
+      0);
+  ASSERT_TRUE(SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN));
+
+  std::uint8_t buffer[6];
+  ASSERT_EQ(read(to_handle(file.get()), buffer, sizeof buffer).count, 6);
+  give_back_input(to_handle(file.get()), 4);
+  LARGE_INTEGER position;
+  ASSERT_TRUE(SetFilePointerEx(file.get(), LARGE_INTEGER{}, &position, FILE_CURRENT));
+  EXPECT_EQ(position.QuadPart, start.QuadPart + 2);
+}
+
 TEST(ReadWin32, FailuresGiveTheSystemCode) {
   OwnedHandle write_only(CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                      nullptr, OPEN_EXISTING, 0, nullptr));
