@@ -49,14 +49,20 @@ void terminal_gone(Handles& handles) {
   handles.given.output = slave;
 }
 
+// The loopback address with port 0: bound to it, a socket takes a free port.
+sockaddr_in loopback_address() {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return address;
+}
+
 // A connection that its peer has reset: the first read fails with ECONNRESET.
 void connection_reset(Handles& handles) {
   const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   handles.owned = {listener, client};
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  sockaddr_in address = loopback_address();
   socklen_t length = sizeof address;
   auto* any = reinterpret_cast<sockaddr*>(&address);
   if (listener < 0 || client < 0 || ::bind(listener, any, sizeof address) != 0 ||
@@ -100,9 +106,7 @@ void datagrams_refused(Handles& handles) {
   const int sender = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   const int holder = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   handles.owned = {sender, holder};
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  sockaddr_in address = loopback_address();
   socklen_t length = sizeof address;
   auto* any = reinterpret_cast<sockaddr*>(&address);
   // A port just freed is a port that nobody holds.
