@@ -26,21 +26,12 @@ apt_install "${packages_i686[@]}"
 configure_and_build i686-linux
 echo "packages and build: $((SECONDS - started)) s"
 
-# The kernel that Debian's 686 meta-package names today, and a static shell; downloaded, not
-# installed.
-mkdir -p "$guest/packages"
-kernel_package=$(apt-cache depends linux-image-686:i386 |
-  awk '$1 == "Depends:" && $2 ~ /^linux-image-[0-9]/ { print $2; exit }')
-[[ -n $kernel_package ]] || { echo "no 686 kernel package found" >&2; exit 1; }
-(cd "$guest/packages" && rm -f ./*.deb &&
-  apt-get download -q -o APT::Sandbox::User=root "$kernel_package" busybox-static:i386)
-rm -rf "$guest/kernel" "$guest/root"
-mkdir -p "$guest/kernel" "$guest/root"/{bin,dev,proc,tmp}
-dpkg-deb --fsys-tarfile "$guest"/packages/linux-image-*.deb |
-  tar -xf - -C "$guest/kernel" --wildcards './boot/vmlinuz-*'
-dpkg-deb --fsys-tarfile "$guest"/packages/busybox-static_*.deb |
-  tar -xf - -C "$guest/root" ./bin/busybox
-kernel=$(echo "$guest"/kernel/boot/vmlinuz-*)
+# Its kernel and static shell, downloaded.
+fetch_i386_guest "$guest/boot"
+rm -rf "$guest/root"
+mkdir -p "$guest/root"/{bin,dev,proc,tmp}
+cp "$guest/boot/busybox" "$guest/root/bin/busybox"
+kernel=$guest/boot/vmlinuz
 
 # What CTest would run, one line per test: the emulator that lists the tests, the program and its
 # arguments. In the guest each program runs once, all its tests together, without the emulator

@@ -110,6 +110,24 @@ enable_wine32() {
   fi
 }
 
+# fetch_i386_guest FOLDER: what a 32-bit x86 guest of qemu-system-i386 boots with, downloaded, not
+# installed: the kernel that Debian's 686 meta-package names today, as FOLDER/vmlinuz, and a static
+# shell, as FOLDER/busybox. Needs dpkg's i386 architecture and its lists (add_architecture i386,
+# then apt-get update).
+fetch_i386_guest() {
+  local kernel_package
+  kernel_package=$(apt-cache depends linux-image-686:i386 |
+    awk '$1 == "Depends:" && $2 ~ /^linux-image-[0-9]/ { print $2; exit }')
+  [[ -n $kernel_package ]] || { echo "no 686 kernel package found" >&2; return 1; }
+  rm -rf "$1/packages" && mkdir -p "$1/packages"
+  (cd "$1/packages" &&
+    apt-get download -q -o APT::Sandbox::User=root "$kernel_package" busybox-static:i386)
+  dpkg-deb --fsys-tarfile "$1"/packages/linux-image-*.deb |
+    tar -xOf - --wildcards './boot/vmlinuz-*' >"$1/vmlinuz"
+  dpkg-deb --fsys-tarfile "$1"/packages/busybox-static_*.deb | tar -xOf - ./bin/busybox >"$1/busybox"
+  chmod +x "$1/busybox"
+}
+
 # done_with PART: says how long the part took, since the script began or the last part ended.
 part_started=$SECONDS
 done_with() {
