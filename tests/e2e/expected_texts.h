@@ -40,7 +40,8 @@ std::string both_prompts();
 std::string answer_line(std::string_view volume, std::string_view temperature);
 
 // A fault report (testing::is_report) whose module field is the program under test's own, unless
-// `module` names another.
+// `module` names another. Against a Windows program the address of an arithmetic fault is held
+// too: not 0, or 0 where MIXCALC_NO_X87_FAULT_ADDRESS=1 (program_under_test.h).
 ::testing::AssertionResult is_report(std::string_view error, std::string_view error_class,
                                      std::string_view message_line, std::string_view module = {});
 

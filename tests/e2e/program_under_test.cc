@@ -62,6 +62,7 @@ ProgramUnderTest read_program_under_test(std::string& problem) {
   const std::string launcher = setting("MIXCALC_E2E_LAUNCHER", problem);
   const std::string path = setting("MIXCALC_E2E_PROGRAM", problem);
   program.x87_traps = !switch_on("MIXCALC_NO_X87_TRAPS", problem);
+  program.x87_fault_address = !switch_on("MIXCALC_NO_X87_FAULT_ADDRESS", problem);
   program.every_plumbing = !switch_on("MIXCALC_E2E_ONE_PLUMBING", problem);
   if (!problem.empty()) return program;
   if (path.empty()) {
@@ -167,10 +168,12 @@ const ProgramUnderTest& program_under_test() { return reading().program; }
 
 const std::string& program_file() { return program_under_test().command.back(); }
 
+bool is_arithmetic(std::string_view error_class) {
+  return error_class == "EZeroDivide" || error_class == "EInvalidOp" || error_class == "EOverflow";
+}
+
 bool can_show(std::string_view error_class) {
-  return program_under_test().x87_traps ||
-         (error_class != "EZeroDivide" && error_class != "EInvalidOp" &&
-          error_class != "EOverflow");
+  return program_under_test().x87_traps || !is_arithmetic(error_class);
 }
 
 void LinuxProgramTest::SetUp() {

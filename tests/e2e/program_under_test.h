@@ -14,6 +14,10 @@
 //
 // MIXCALC_NO_X87_TRAPS=1 says that the processor under the launcher (an emulator) never
 // raises an unmasked x87 exception, so runs that end in an arithmetic fault cannot be shown.
+// MIXCALC_NO_X87_FAULT_ADDRESS=1 says that it raises them but leaves the x87's last-instruction
+// pointer at 0 (qemu's system emulator), from which Wine takes an arithmetic fault's address: the
+// report of a Windows program then gives address 00000000 (checked as such, and said), where
+// Windows gives the fault's offset in the module (checked as not 0).
 #ifndef MIXCALC_TESTS_E2E_PROGRAM_UNDER_TEST_H_
 #define MIXCALC_TESTS_E2E_PROGRAM_UNDER_TEST_H_
 
@@ -35,6 +39,7 @@ struct ProgramUnderTest {
   bool windows = false;
   bool wasi = false;
   bool x87_traps = true;
+  bool x87_fault_address = true;
   // False when every plumbing of the tables has already run against the same platform code on
   // another processor (MIXCALC_E2E_ONE_PLUMBING=1): each row then runs through its first
   // plumbing only, which is what can differ between processors.
@@ -74,9 +79,18 @@ inline constexpr const char* kLinuxHandles =
     "closed descriptors, directories and devices are Linux's ways of failing a handle; the "
     "handles Windows hands over missing or unusable are in tests/win32/program_win32_test.cc";
 
+// Whether `error_class` is one of an arithmetic fault, an x87 trap in this program.
+bool is_arithmetic(std::string_view error_class);
+
 // Whether the report of `error_class` can be shown: the arithmetic classes need a processor that
 // raises unmasked x87 exceptions.
 bool can_show(std::string_view error_class);
+
+// How the address of an arithmetic fault differs from Windows where MIXCALC_NO_X87_FAULT_ADDRESS=1.
+inline constexpr const char* kNoX87FaultAddress =
+    "address field 00000000, where Windows gives the fault's offset in the module: Wine takes it "
+    "from the x87's last-instruction pointer, which the emulator leaves at 0 "
+    "(MIXCALC_NO_X87_FAULT_ADDRESS=1)";
 
 // A run through Wine's loader that ended with nothing at all on standard output and standard
 // error is the loader failing to start the program (it happens, rarely, under load), not the
