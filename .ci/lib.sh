@@ -46,6 +46,8 @@ run_tables() {
   packages_windows=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest)
   # Wine's 32-bit loader is an i386 program (add_architecture i386 first).
   packages_wine=(wine64 wine32:i386 qemu-user-static locales)
+  # The guest root that holds Wine's 32-bit loader is packed with zstd, quick to unpack there.
+  packages_wine_guest=(zstd)
   packages_browsers=(binaryen chromium firefox-esr ca-certificates)
   # The arm64 libraries that the arm64 package's Depends name (add_architecture arm64 first).
   packages_release=(cmake ninja-build g++ git file dpkg-dev zip unzip lintian man-db mandoc gzip
