@@ -32,25 +32,27 @@ void watch_console_events() {
   static_cast<void>(watched);
 }
 
+// Sets one of the console's code pages, keeping the first one found in `found`.
+bool set_code_page(UINT(WINAPI* get)(), BOOL(WINAPI* set)(UINT), UINT& found,
+                   std::uint32_t code_page) {
+  watch_console_events();
+  const UINT before = get();
+  if (set(code_page) == 0) return false;
+  if (found == 0) found = before;
+  return true;
+}
+
 }  // namespace
 
 // The console itself shows the bytes in its output code page.
 void bind_standard_output(Handle, DeviceKind) {}
 
 bool set_console_input_code_page(std::uint32_t code_page) {
-  watch_console_events();
-  const UINT found = GetConsoleCP();
-  if (SetConsoleCP(code_page) == 0) return false;
-  if (found_input_code_page == 0) found_input_code_page = found;
-  return true;
+  return set_code_page(GetConsoleCP, SetConsoleCP, found_input_code_page, code_page);
 }
 
 bool set_console_output_code_page(std::uint32_t code_page) {
-  watch_console_events();
-  const UINT found = GetConsoleOutputCP();
-  if (SetConsoleOutputCP(code_page) == 0) return false;
-  if (found_output_code_page == 0) found_output_code_page = found;
-  return true;
+  return set_code_page(GetConsoleOutputCP, SetConsoleOutputCP, found_output_code_page, code_page);
 }
 
 void convert_ansi_to_oem(char* text) {

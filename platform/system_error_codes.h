@@ -108,12 +108,16 @@ constexpr std::int32_t windows_code_of_error(int error, Transfer transfer) {
   return code >= 0 ? code : kUntranslatedError + error;
 }
 
+// The error number that a code without a row shows. Example: kUntranslatedError + 3 gives 3.
+constexpr int number_shown(std::int32_t code) {
+  return code >= kUntranslatedError ? code - kUntranslatedError : code;
+}
+
 // An error number that `code` stands for, to describe it in the system's words: the first row's
 // with that code, or the number shown. Example: 112 gives ENOSPC; kUntranslatedError + 3, ESRCH.
 constexpr int error_of_windows_code(std::int32_t code) {
   const int error = row_error_of_code(code);
-  if (error >= 0) return error;
-  return code >= kUntranslatedError ? code - kUntranslatedError : code;
+  return error >= 0 ? error : number_shown(code);
 }
 
 }  // namespace mixcalc::platform

@@ -126,8 +126,7 @@ constexpr std::int32_t code_of_wasi_error(int error, Transfer transfer) {
 // WASI number of the Linux number shown. Example: 87 gives EINVAL.
 constexpr int wasi_error_of_code(std::int32_t code) {
   const int error = row_error_of_code(code);
-  if (error >= 0) return error;
-  return wasi_error_number(code >= kUntranslatedError ? code - kUntranslatedError : code);
+  return error >= 0 ? error : wasi_error_number(number_shown(code));
 }
 
 }  // namespace mixcalc::platform

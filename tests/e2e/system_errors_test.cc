@@ -89,15 +89,20 @@ void connection_reset(Handles& handles) {
   handles.given.input = client;
 }
 
+// Keeps `fd` for the run's length, or says why `what` gave none.
+bool keep(Handles& handles, int fd, const char* what) {
+  if (fd < 0) {
+    handles.problem = system_error(what);
+    return false;
+  }
+  handles.owned.push_back(fd);
+  return true;
+}
+
 // A descriptor that takes neither reads nor writes: both fail with EINVAL.
 void neither_read_nor_written(Handles& handles) {
   const int poller = ::epoll_create1(EPOLL_CLOEXEC);
-  if (poller < 0) {
-    handles.problem = system_error("epoll_create1");
-    return;
-  }
-  handles.owned.push_back(poller);
-  handles.given.input = poller;
+  if (keep(handles, poller, "epoll_create1")) handles.given.input = poller;
 }
 
 // A datagram socket on the loopback whose port nobody holds: the refusal of a first datagram
@@ -131,12 +136,7 @@ void datagrams_refused(Handles& handles) {
 // A datagram socket with no address to send to: a write fails with EDESTADDRREQ.
 void no_destination(Handles& handles) {
   const int sender = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (sender < 0) {
-    handles.problem = system_error("socket");
-    return;
-  }
-  handles.owned.push_back(sender);
-  handles.given.output = sender;
+  if (keep(handles, sender, "socket")) handles.given.output = sender;
 }
 
 // A process's file read after the process has ended: the read fails with ESRCH, whose number (3)
@@ -156,12 +156,7 @@ void process_gone(Handles& handles) {
   const int status_file = ::open(path, O_RDONLY | O_CLOEXEC);
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
-  if (status_file < 0) {
-    handles.problem = system_error(path);
-    return;
-  }
-  handles.owned.push_back(status_file);
-  handles.given.input = status_file;
+  if (keep(handles, status_file, path)) handles.given.input = status_file;
 }
 
 constexpr const char* kNodeRefusesTheHandle =
