@@ -55,7 +55,7 @@ bool handler_installed = false;
 
 FaultRecord make_fault_record(int signal, const siginfo_t* info, const ucontext_t* context) {
   FaultRecord fault{};
-  fault.address = signal_context::program_counter(*context);
+  fault.address = signal_context::program_counter(*info, *context);
   const auto accessed = reinterpret_cast<std::uintptr_t>(info->si_addr);
   switch (signal) {
     case SIGFPE: {

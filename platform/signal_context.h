@@ -12,8 +12,9 @@
 
 namespace mixcalc::platform::signal_context {
 
-// The address of the instruction that faulted.
-std::uintptr_t program_counter(const ucontext_t& context);
+// The address of the instruction that faulted. A processor whose context holds the next one after
+// some traps (s390x after an illegal or dividing instruction) takes it from the signal instead.
+std::uintptr_t program_counter(const siginfo_t& info, const ucontext_t& context);
 
 // The stack pointer at the fault: a SIGSEGV close to it is a stack overflow.
 std::uintptr_t stack_pointer(const ucontext_t& context);

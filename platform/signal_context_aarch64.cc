@@ -10,7 +10,7 @@
 
 namespace mixcalc::platform::signal_context {
 
-std::uintptr_t program_counter(const ucontext_t& context) {
+std::uintptr_t program_counter(const siginfo_t&, const ucontext_t& context) {
   return static_cast<std::uintptr_t>(context.uc_mcontext.pc);
 }
 
@@ -30,7 +30,7 @@ std::uintptr_t memory_access(const siginfo_t& info, const ucontext_t& context) {
     return access;
   }
   // The instruction itself could not be fetched: reading it again would fault inside the handler.
-  const std::uintptr_t pc = program_counter(context);
+  const std::uintptr_t pc = program_counter(info, context);
   if (reinterpret_cast<std::uintptr_t>(info.si_addr) == pc) return kAccessExecute;
   std::uint32_t instruction;
   std::memcpy(&instruction, reinterpret_cast<const void*>(pc), sizeof instruction);

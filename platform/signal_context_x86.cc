@@ -32,7 +32,7 @@ constexpr unsigned long kX87StackFault = 0x40;
 
 }  // namespace
 
-std::uintptr_t program_counter(const ucontext_t& context) {
+std::uintptr_t program_counter(const siginfo_t&, const ucontext_t& context) {
   return static_cast<std::uintptr_t>(context.uc_mcontext.gregs[kProgramCounter]);
 }
 
@@ -52,7 +52,8 @@ std::uintptr_t memory_access(const siginfo_t&, const ucontext_t& context) {
 
 // The instruction is readable: it was being run when the general-protection fault arose.
 bool is_privileged_instruction(const siginfo_t& info, const ucontext_t& context) {
-  return info.si_code == SI_KERNEL && x86::is_privileged_opcode(program_counter(context), kMode);
+  return info.si_code == SI_KERNEL &&
+         x86::is_privileged_opcode(program_counter(info, context), kMode);
 }
 
 bool is_float_stack_fault(const ucontext_t& context) {
