@@ -3,7 +3,10 @@
 #include <unistd.h>
 
 #include <bit>
+#include <cinttypes>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <ostream>
 #include <string>
 
@@ -82,11 +85,23 @@ void store_too_large() {
       arithmetic::Extended::from_bits({arithmetic::kExtendedIntegerBit, exponent_of_2_to_1400}));
 }
 
+// An address as the report shows it: at least eight hex digits.
+std::string hex_address(std::uintptr_t address) {
+  char text[2 * sizeof address + 1];
+  std::snprintf(text, sizeof text, "%08" PRIXPTR, address);
+  return text;
+}
+
+// A bad access's address as the processor names it.
+std::string accessed_address(std::uintptr_t address) {
+  return hex_address(address & ~(testing::kFaultAddressGranule - 1));
+}
+
 struct FaultCase {
   const char* name;
   testing::ProcessorFault fault;
   const char* class_name;
-  const char* message;
+  std::string message;
   int runtime_error;
 };
 
@@ -95,13 +110,15 @@ const FaultCase kFaultCases[] = {
      {read_bad_pointer, nullptr},
      "EAccessViolation",
      "Access violation at address [0-9A-F]{8,} in module 'errors_fault_test'\\. "
-     "Read of address 00000010\\.",
+     "Read of address " +
+         accessed_address(0x10) + "\\.",
      216},
     {"write",
      {write_bad_pointer, nullptr},
      "EAccessViolation",
      "Access violation at address [0-9A-F]{8,} in module 'errors_fault_test'\\. "
-     "Write of address 00000020\\.",
+     "Write of address " +
+         accessed_address(0x20) + "\\.",
      216},
     {"stack", {overflow_stack, nullptr}, "EStackOverflow", "Stack overflow\\.", 202},
     {"integer_division", testing::kIntegerDivideByZero, "EDivByZero", "Division by zero\\.", 200},
@@ -174,6 +191,72 @@ TEST_P(EachFaultDeathTest, BeforeSetUpGivesTheRuntimeErrorLine) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, EachFaultDeathTest, ::testing::ValuesIn(kFaultCases),
                          [](const ::testing::TestParamInfo<FaultCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The report names the faulting instruction itself, read from the signal's context: its module
+// offset in the first line and, for an access violation, its address in the message.
+struct PlacedFault {
+  const char* name;
+  void (*raise)();
+  const char* place;  // the faulting instruction
+  const char* class_name;
+  std::string message_before;  // the message up to the instruction's address
+  std::string message_after;
+};
+
+void read_through_load() {
+  static_cast<void>(mixcalc_read_int(reinterpret_cast<const volatile int*>(bad_read_address)));
+}
+
+const PlacedFault kPlacedFaults[] = {
+    {"read", read_through_load, mixcalc_read_int_load, "EAccessViolation",
+     "Access violation at address ",
+     " in module 'errors_fault_test'. Read of address " + accessed_address(0x10) + "."},
+    {"undefined_instruction", mixcalc_run_undefined, mixcalc_undefined_place, "EExternalException",
+     "External exception C000001D.", ""},
+};
+
+void PrintTo(const PlacedFault& c, std::ostream* out) { *out << c.name; }
+
+// Matches `text` exactly.
+std::string literal_pattern(const std::string& text) {
+  std::string pattern = "^";
+  for (const char c : text) {
+    if (std::strchr("\\^$.|?*+()[]{}", c) != nullptr) pattern += '\\';
+    pattern += c;
+  }
+  return pattern + "$";
+}
+
+// Forked without a new start, so that the child's code lies where the parent's does.
+class PlacedFaultDeathTest : public ::testing::TestWithParam<PlacedFault> {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }
+};
+
+TEST_P(PlacedFaultDeathTest, IsReportedAtTheFaultingInstruction) {
+  const PlacedFault& c = GetParam();
+  const auto place = reinterpret_cast<std::uintptr_t>(c.place);
+  char path[platform::kPathCapacity];
+  std::uintptr_t base = 0;
+  ASSERT_TRUE(platform::find_module(place, &base, path, sizeof path));
+  const std::string message = c.message_after.empty()
+                                  ? c.message_before
+                                  : c.message_before + hex_address(place) + c.message_after;
+  const std::string report = std::string("Exception ") + c.class_name +
+                             " in module errors_fault_test at " + hex_address(place - base) +
+                             ".\r\n" + message + "\r\n\r\n";
+  EXPECT_EXIT(
+      {
+        start_run();
+        c.raise();
+      },
+      ::testing::ExitedWithCode(1), literal_pattern(report));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, PlacedFaultDeathTest, ::testing::ValuesIn(kPlacedFaults),
+                         [](const ::testing::TestParamInfo<PlacedFault>& info) {
                            return std::string(info.param.name);
                          });
 
