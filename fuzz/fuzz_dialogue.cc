@@ -125,8 +125,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   static const std::regex answer_line(std::string(mixcalc::dialogue::kVolumeLabel) + kFigure +
                                       mixcalc::dialogue::kTemperatureLabel + kFigure + "\r\n");
+  // The scripted platform knows no module, so the address field is the fault's own address less
+  // 0x1000: more than eight digits where the program's code lies above 4 GiB (on mips64el).
   static const std::regex report(
-      R"(Exception E[A-Za-z]+ in module [^ ]+ at [0-9A-F]{8}\.\r\n.*\r\n\r\n)");
+      R"(Exception E[A-Za-z]+ in module [^ ]+ at [0-9A-F]{8,}\.\r\n.*\r\n\r\n)");
   if (exit_code == 0) {
     if (!err.empty()) fail("a normal end with a report", input, exit_code);
     const std::string prompts = kFirstPrompt + kSecondPrompt;
