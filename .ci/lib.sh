@@ -40,6 +40,9 @@ run_tables() {
   packages_host=(cmake ninja-build g++ libc6-dev googletest libgtest-dev libbenchmark-dev clang
     clang-tidy libclang-rt-14-dev man-db dpkg-dev file strace valgrind time git locales mmdebstrap)
   packages_aarch64=(g++-aarch64-linux-gnu qemu-user-static googletest file)
+  packages_linux_ports=(g++-arm-linux-gnueabi g++-arm-linux-gnueabihf g++-mipsel-linux-gnu
+    g++-mips64el-linux-gnuabi64 g++-powerpc64le-linux-gnu g++-s390x-linux-gnu g++-riscv64-linux-gnu
+    qemu-user-static googletest file)
   packages_i686=(g++-i686-linux-gnu googletest qemu-system-x86 qemu-user-static cpio gzip locales)
   packages_wasi=(clang-14 lld-14 wasi-libc libclang-rt-14-dev-wasm32 libc++-14-dev-wasm32
     libc++abi-14-dev-wasm32 googletest)
@@ -77,19 +80,23 @@ make_locales() {
 
 binfmt=/proc/sys/fs/binfmt_misc
 
-# register_aarch64: changes the machine (the kernel's binfmt_misc table): aarch64 programs start
-# by their path, through qemu-aarch64 (qemu-user-static).
+# register_qemu PROCESSOR...: changes the machine (the kernel's binfmt_misc table): programs for
+# each processor (qemu's name: aarch64, arm, mipsel, ...) start by their path, through its
+# qemu-user-static emulator.
 # Registered without the open-binary flag (O): with it the kernel hands the emulator the program
 # file as a descriptor, which then stands where a standard handle that a test closed should be
 # missing.
-register_aarch64() {
+register_qemu() {
+  local processor entry
   [[ -e $binfmt/status ]] || mount -t binfmt_misc binfmt_misc "$binfmt"
-  if [[ -e $binfmt/qemu-aarch64 ]] && grep -q '^flags:.*O' "$binfmt/qemu-aarch64"; then
-    echo -1 >"$binfmt/qemu-aarch64"
-  fi
-  [[ -e $binfmt/qemu-aarch64 ]] ||
-    sed 's/:[A-Z]*$/:PF/' /usr/lib/binfmt.d/qemu-aarch64.conf >"$binfmt/register"
+  for processor in "$@"; do
+    entry=$binfmt/qemu-$processor
+    if [[ -e $entry ]] && grep -q '^flags:.*O' "$entry"; then echo -1 >"$entry"; fi
+    [[ -e $entry ]] ||
+      sed 's/:[A-Z]*$/:PF/' "/usr/lib/binfmt.d/qemu-$processor.conf" >"$binfmt/register"
+  done
 }
+register_aarch64() { register_qemu aarch64; }
 
 # enable_wine32 LOADER: a kernel without 32-bit support (some virtual machines) refuses i386
 # programs; Wine's 32-bit loader then runs under qemu's user-mode emulator, registered for i386
