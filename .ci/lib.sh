@@ -38,7 +38,8 @@ run_tables() {
 # shellcheck disable=SC2034 # each list is read by the steps that source this file
 {
   packages_host=(cmake ninja-build g++ libc6-dev googletest libgtest-dev libbenchmark-dev clang
-    clang-tidy libclang-rt-14-dev man-db dpkg-dev file strace valgrind time git locales mmdebstrap)
+    clang-tidy libclang-rt-14-dev man-db dpkg-dev file strace valgrind time git locales mmdebstrap
+    ccache)
   packages_aarch64=(g++-aarch64-linux-gnu qemu-user-static googletest file)
   packages_linux_ports=(g++-arm-linux-gnueabi g++-arm-linux-gnueabihf g++-mipsel-linux-gnu
     g++-mips64el-linux-gnuabi64 g++-powerpc64le-linux-gnu g++-s390x-linux-gnu g++-riscv64-linux-gnu
