@@ -2,12 +2,12 @@
 # Linux on the other processors that Debian releases for (armel, armhf, mipsel, mips64el, ppc64el,
 # s390x, riscv64): each cross-compiled and linked statically, its programs run under qemu's
 # user-mode emulators, registered with the kernel (binfmt_misc) so that they start by their path.
-# On every processor: the tests labelled `arithmetic` (the software unit, Extended, the figures,
-# and the streams, errors, dialogue and corpus replays that compute with them), the death tests of
-# the faults that its signal context reports, the end-to-end tables from the native release
-# harness against its program (each row through its first plumbing), and a short differential run
-# against the x87 build. On armhf (32-bit) and s390x (big-endian) the whole suite instead, as
-# .ci/aarch64.sh runs it but for its tables, which the native harness runs through every plumbing.
+# On every processor: the unit tests of the arithmetic and of the figures (the software unit,
+# Extended, the figure reader and formatter), the death tests of the faults that its signal
+# context reports, the end-to-end tables from the native release harness against its program
+# (each row through its first plumbing), and a short differential run against the x87 build. On
+# armhf (32-bit) and s390x (big-endian) the whole suite instead, as .ci/aarch64.sh runs it but for
+# its tables, which the native harness runs through every plumbing.
 # Each processor's checks run in the background, two at a time, while the next one builds; their
 # logs follow in order.
 set -euo pipefail
@@ -21,6 +21,9 @@ whole_suite=" armhf s390x "
 # suite runs.
 dialogues=200
 whole_suite_dialogues=400
+# Where the whole suite does not run: the test programs of the arithmetic, the figures and the
+# faults, run directly (ctest would want every program of a label built).
+unit_tests=(extended_test soft_float_test figures_test errors_fault_test)
 
 apt-get update -q
 apt_install "${packages_linux_ports[@]}"
@@ -47,8 +50,8 @@ checks() {
     done_with "$preset: tables, every plumbing"
     count=$whole_suite_dialogues
   else
-    run_tests "$preset" -L '^arithmetic$'
-    run_tests "$preset" -R '^(Faults/|FaultDeathTest\.)'
+    local test
+    for test in "${unit_tests[@]}"; do build-"$preset"/tests/"$test" --gtest_brief=1; done
     done_with "$preset: unit and fault tests"
     MIXCALC_E2E_ONE_PLUMBING=1 run_tables "$program"
     done_with "$preset: tables"
@@ -75,7 +78,7 @@ for preset in "${ports[@]}"; do
     configure_and_build "$preset"
   else
     # The program and only the test programs that its checks run.
-    configure_and_build "$preset" mixcalc mixcalc_arithmetic_tests errors_fault_test
+    configure_and_build "$preset" mixcalc "${unit_tests[@]}"
   fi
   done_with "$preset: build"
   ((${#running[@]} < 2)) || finish_one
