@@ -77,14 +77,21 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The program's architecture, not the build machine's, which cpack would take.
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
-  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
-elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
-  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
-elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^i[3-6]86$")
-  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE i386)
+# The program's architecture, not the build machine's, which cpack would take: Debian's name for
+# the compiler's multiarch triplet (the processor alone does not tell armel from armhf).
+set(mixcalc_deb_architectures " x86_64-linux-gnu:amd64 aarch64-linux-gnu:arm64 i386-linux-gnu:i386 \
+arm-linux-gnueabi:armel arm-linux-gnueabihf:armhf mipsel-linux-gnu:mipsel \
+mips64el-linux-gnuabi64:mips64el powerpc64le-linux-gnu:ppc64el s390x-linux-gnu:s390x \
+riscv64-linux-gnu:riscv64 ")
+if(CMAKE_LIBRARY_ARCHITECTURE AND
+   mixcalc_deb_architectures MATCHES " ${CMAKE_LIBRARY_ARCHITECTURE}:([a-z0-9]+) ")
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${CMAKE_MATCH_1})
 endif()
+# Where this system's Debian lacks the architecture, its libraries' packages from a release that
+# has it, unpacked by tools/debian_libraries.sh: their symbols files give the Depends.
+set(MIXCALC_DEB_LIBRARIES "" CACHE PATH
+    "Folder of tools/debian_libraries.sh whose packages' symbols files give the package's Depends")
+set(CPACK_MIXCALC_DEB_LIBRARIES "${MIXCALC_DEB_LIBRARIES}")
 # For the checks of cmake/package_checks.cmake: the program as built, whatever the flags said.
 set(CPACK_MIXCALC_PROGRAM ${PROJECT_BINARY_DIR}/mixcalc${CMAKE_EXECUTABLE_SUFFIX})
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package_checks.cmake)
