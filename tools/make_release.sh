@@ -13,6 +13,11 @@ fail() {
 }
 
 for tool in cmake:cmake ninja:ninja-build g++:g++ aarch64-linux-gnu-g++:g++-aarch64-linux-gnu \
+  i686-linux-gnu-g++:g++-i686-linux-gnu arm-linux-gnueabi-g++:g++-arm-linux-gnueabi \
+  arm-linux-gnueabihf-g++:g++-arm-linux-gnueabihf mipsel-linux-gnu-g++:g++-mipsel-linux-gnu \
+  mips64el-linux-gnuabi64-g++:g++-mips64el-linux-gnuabi64 \
+  powerpc64le-linux-gnu-g++:g++-powerpc64le-linux-gnu s390x-linux-gnu-g++:g++-s390x-linux-gnu \
+  riscv64-linux-gnu-g++:g++-riscv64-linux-gnu \
   x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix \
   i686-w64-mingw32-g++-posix:g++-mingw-w64-i686-posix dpkg-shlibdeps:dpkg-dev file:file \
   zip:zip clang++-14:clang-14 wasm-ld-14:lld-14 wasm-opt:binaryen; do
@@ -26,13 +31,29 @@ export SOURCE_DATE_EPOCH
 # Zip entries hold local times.
 export TZ=UTC LC_ALL=C
 
-presets=(release-x86_64 release-aarch64 deb-amd64 deb-arm64 release-win64 release-win32
+# The archives are named by what `uname -m` prints where their program runs, as x86_64 and
+# aarch64 are. Where it names no one program: MIPS's does not tell the byte order (mipsel,
+# mips64el, as GNU names the processors), and 32-bit ARM's names the core, so each ARM archive
+# takes the name of the oldest core it runs on: armv5tel (Debian's armel code, soft float) and
+# armv7l (armhf's, with VFP). Linked statically, neither needs a system of its float ABI.
+archives=(x86_64 aarch64 i686 armv5tel armv7l mipsel mips64el ppc64le s390x riscv64)
+# The packages, by `dpkg --print-architecture`.
+packages=(amd64 arm64 i386 armel armhf mipsel mips64el ppc64el s390x riscv64)
+presets=("${archives[@]/#/release-}" "${packages[@]/#/deb-}" release-win64 release-win32
   release-wasi)
 # From scratch: a build left by another run could hold another time stamp.
 for preset in "${presets[@]}"; do rm -rf "build-$preset"; done
 rm -rf dist build-release-stage
 mkdir -p dist build-release-stage
 stage=$PWD/build-release-stage
+
+# The libraries whose symbols give the cross-built packages' Depends (cmake/package_checks.cmake),
+# but for arm64's and i386's, installed beside the machine's own. riscv64 is Debian 13's.
+for architecture in armel armhf mipsel mips64el ppc64el s390x riscv64; do
+  suite=bookworm
+  [[ $architecture != riscv64 ]] || suite=trixie
+  tools/debian_libraries.sh "$suite" "$architecture" "build-libraries-deb-$architecture" >/dev/null
+done
 
 for preset in "${presets[@]}"; do
   cmake --preset "$preset" >/dev/null
@@ -68,7 +89,7 @@ pack_folder() {
   find "$1" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 }
 
-for target in x86_64 aarch64; do
+for target in "${archives[@]}"; do
   program=$(install_program "release-$target")
   name=mixcalc-$version-$target-linux
   mkdir "$stage/$name"
@@ -79,7 +100,7 @@ for target in x86_64 aarch64; do
     --mtime="@$SOURCE_DATE_EPOCH" -C "$stage" "$name" | gzip -9 -n >"dist/$name.tar.gz"
 done
 
-for architecture in amd64 arm64; do
+for architecture in "${packages[@]}"; do
   (cd "build-deb-$architecture" && cpack -G DEB >/dev/null)
   package=mixcalc_${version}_$architecture.deb
   [[ -f build-deb-$architecture/$package ]] || fail "cpack made no $package"
