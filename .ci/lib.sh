@@ -53,9 +53,11 @@ run_tables() {
   # The guest root that holds Wine's 32-bit loader is packed with zstd, quick to unpack there.
   packages_wine_guest=(zstd)
   packages_browsers=(binaryen chromium firefox-esr ca-certificates)
-  # The arm64 libraries that the arm64 package's Depends name (add_architecture arm64 first).
+  # The i386 and arm64 libraries that those packages' Depends name, which also run their programs
+  # (add_architecture i386 arm64 first); the i386 compiler, which packages_linux_ports lacks. The
+  # other packages' libraries are downloaded, not installed (tools/debian_libraries.sh).
   packages_release=(cmake ninja-build g++ git file dpkg-dev zip unzip lintian man-db mandoc gzip
-    libc6:arm64 libstdc++6:arm64)
+    g++-i686-linux-gnu libc6:i386 libstdc++6:i386 libc6:arm64 libstdc++6:arm64)
 }
 
 # apt_install PACKAGE...: installs without recommendations or questions. Changes the machine:

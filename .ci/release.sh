@@ -2,8 +2,9 @@
 # The release set of tools/make_release.sh: made from two clean copies of the checkout with one
 # time stamp, byte for byte the same both times; SHA256SUMS verified; lintian clean for both
 # packages; and each artifact unpacked or installed and run on a dialogue and on faults: the
-# x86-64 programs natively, the aarch64 ones under qemu-aarch64 (the arm64 package installed
-# beside its arm64 libraries), the .exe files under Wine, the .wasm under node's WASI through the
+# x86-64 programs natively, the other processors' under qemu-user (the arm64 and i386 packages
+# installed beside their libraries, the others unpacked and run on the libraries their Depends
+# were computed from), the .exe files under Wine, the .wasm under node's WASI through the
 # set's runner (and by README's command, in a folder of the release files alone), the page's
 # program under node and the page itself in headless Chromium and Firefox. Before it, the manual
 # page is linted and the release configuration's direct build installed and run.
@@ -14,11 +15,12 @@ source .ci/lib.sh
 # The arm64 package's Depends come from the arm64 libraries, which also run its program.
 add_architecture i386 arm64
 apt-get update -q >/dev/null
-apt_install "${packages_release[@]}" "${packages_aarch64[@]}" "${packages_windows[@]}" \
-  "${packages_wine[@]}" "${packages_wasi[@]}" "${packages_browsers[@]}" >/dev/null
+apt_install "${packages_release[@]}" "${packages_aarch64[@]}" "${packages_linux_ports[@]}" \
+  "${packages_windows[@]}" "${packages_wine[@]}" "${packages_wasi[@]}" \
+  "${packages_browsers[@]}" >/dev/null
 install_node
 
-register_aarch64
+register_qemu aarch64 arm mipsel mips64el ppc64le s390x riscv64
 find_wine
 enable_wine32 "$WINE32"
 # A prefix of this step's own, made while the release set builds.
@@ -137,21 +139,43 @@ check_program() {
   echo "  $name: $cases"
 }
 
-# The archives: one top folder with the stripped static program and the documents.
-for target in x86_64:x86-64 aarch64:"ARM aarch64"; do
-  name=mixcalc-$version-${target%%:*}-linux
+# An i386 program runs under qemu-i386 where the kernel runs none (enable_wine32), and the
+# emulator raises no x87 exception: its division by zero is then .ci/i386.sh's.
+i386_arithmetic=yes
+if [[ -e $binfmt/qemu-i386 ]] && grep -qx enabled "$binfmt/qemu-i386"; then i386_arithmetic=no; fi
+# Wine's reserved address space (enable_wine32) is past the top of qemu-arm's: the Linux programs
+# run without it.
+linux=(env -u QEMU_RESERVED_VA)
+
+# The archives: one top folder with the stripped static program and the documents. `file` names
+# the processor; an ARM archive's name is the oldest core it runs on, which its build attributes
+# name.
+for target in x86_64:x86-64 aarch64:"ARM aarch64" i686:"Intel 80386" armv5tel:ARM armv7l:ARM \
+  mipsel:"MIPS, MIPS32" mips64el:"MIPS, MIPS64" ppc64le:"64-bit PowerPC" s390x:"IBM S/390" \
+  riscv64:"UCB RISC-V"; do
+  processor=${target%%:*}
+  name=mixcalc-$version-$processor-linux
   [[ "$(tar -tzf "$dist/$name.tar.gz" | xargs)" == "$name/ $name/LICENSE $name/README.md \
 $name/changelog $name/mixcalc $name/mixcalc.1" ]]
   tar -xzf "$dist/$name.tar.gz" -C "$scratch"
   kind=$(file -b "$scratch/$name/mixcalc")
-  [[ $kind == *", ${target#*:},"*"statically linked"*", stripped" ]] || { echo "$kind" && exit 1; }
+  [[ $kind == *", ${target#*:}"*"statically linked"*", stripped" ]] || { echo "$kind" && exit 1; }
+  if [[ $processor == armv* ]]; then
+    core=$(readelf -A "$scratch/$name/mixcalc" | sed -n 's/^ *Tag_CPU_arch: //p')
+    [[ arm${core,,}l == "$processor" ]] || { echo "$name: built for ARM $core" && exit 1; }
+  fi
   cmp "$scratch/$name/LICENSE" LICENSE
-  check_program "$name.tar.gz" mixcalc yes "$scratch/$name/mixcalc"
+  arithmetic=yes
+  [[ $processor != i686 ]] || arithmetic=$i386_arithmetic
+  check_program "$name.tar.gz" mixcalc "$arithmetic" "${linux[@]}" "$scratch/$name/mixcalc"
 done
 
-# The packages: lint-clean, installed (the arm64 one beside the arm64 libraries that its Depends
-# name), run, and removed.
-for package in amd64:x86-64 arm64:"ARM aarch64"; do
+# The packages: lint-clean, and run: those of the machine's architectures installed beside the
+# libraries that their Depends name, and removed; the others unpacked and run on the downloaded
+# libraries whose symbols gave their Depends (tools/debian_libraries.sh).
+for package in amd64:x86-64 arm64:"ARM aarch64" i386:"Intel 80386" armel:"ARM" armhf:"ARM" \
+  mipsel:"MIPS, MIPS32" mips64el:"MIPS, MIPS64" ppc64el:"64-bit PowerPC" s390x:"IBM S/390" \
+  riscv64:"UCB RISC-V"; do
   architecture=${package%%:*}
   deb=$dist/mixcalc_${version}_$architecture.deb
   echo "  lintian $(basename "$deb"):"
@@ -167,15 +191,36 @@ for package in amd64:x86-64 arm64:"ARM aarch64"; do
   fi
   echo "    no error, no warning, no hardening note"
   [[ $(dpkg-deb -f "$deb" Architecture) == "$architecture" ]]
-  echo "  $architecture: Depends: $(dpkg-deb -f "$deb" Depends)"
-  dpkg -i "$deb" >/dev/null
-  kind=$(file -b /usr/bin/mixcalc)
-  [[ $kind == *", ${package#*:},"*"dynamically linked"*", stripped" ]] ||
+  depends=$(dpkg-deb -f "$deb" Depends)
+  echo "  $architecture: Depends: $depends"
+  # Debian's own names of the C and C++ libraries, libc6 first, each with its least version and
+  # none for another architecture.
+  [[ $depends == "libc6 ("* ]] || { echo "    no libc6 first" && exit 1; }
+  IFS=, read -ra relations <<<"${depends//, /,}"
+  for relation in "${relations[@]}"; do
+    [[ $relation =~ ^(libc6|libgcc-s1|libstdc\+\+6)\ \(\>=\ [0-9][0-9.]*\)$ ]] ||
+      { echo "    $relation: not a C or C++ library of its own architecture" && exit 1; }
+  done
+  arithmetic=yes
+  if [[ $architecture =~ ^(amd64|arm64|i386)$ ]]; then
+    root=/
+    dpkg -i "$deb" >/dev/null
+    man -w mixcalc >/dev/null
+    [[ $architecture != i386 ]] || arithmetic=$i386_arithmetic
+  else
+    root=$scratch/deb-$architecture
+    dpkg-deb -x "$deb" "$root"
+    [[ -f $root/usr/share/man/man1/mixcalc.1.gz ]]
+    export QEMU_LD_PREFIX=$scratch/first/build-libraries-deb-$architecture/root
+  fi
+  kind=$(file -b "$root/usr/bin/mixcalc")
+  [[ $kind == *", ${package#*:}"*"dynamically linked"*", stripped" ]] ||
     { echo "$kind" && exit 1; }
-  cmp /usr/share/doc/mixcalc/copyright doc/copyright
-  man -w mixcalc >/dev/null
-  check_program "mixcalc_${version}_$architecture.deb" mixcalc yes /usr/bin/mixcalc
-  dpkg -r mixcalc >/dev/null
+  cmp "$root/usr/share/doc/mixcalc/copyright" doc/copyright
+  check_program "mixcalc_${version}_$architecture.deb" mixcalc "$arithmetic" "${linux[@]}" \
+    "$root/usr/bin/mixcalc"
+  unset QEMU_LD_PREFIX
+  [[ $root != / ]] || dpkg -r mixcalc >/dev/null
 done
 done_with "archives and packages checked"
 
