@@ -67,6 +67,8 @@ done_with "manual page and direct build"
 # the second set while the first is checked saves nothing: both want the two cores.)
 export SOURCE_DATE_EPOCH
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+# The other architectures' libraries, downloaded once for both trees.
+export MIXCALC_RELEASE_LIBRARIES=$scratch/libraries
 for tree in "$scratch/first" "$scratch/second/tree"; do
   mkdir -p "$tree"
   git archive --format=tar HEAD | tar -x -C "$tree"

@@ -48,11 +48,21 @@ mkdir -p dist build-release-stage
 stage=$PWD/build-release-stage
 
 # The libraries whose symbols give the cross-built packages' Depends (cmake/package_checks.cmake),
-# but for arm64's and i386's, installed beside the machine's own. riscv64 is Debian 13's.
+# but for arm64's and i386's, installed beside the machine's own. riscv64 is Debian 13's. With
+# MIXCALC_RELEASE_LIBRARIES naming a folder, they are downloaded into it once and taken from there
+# by later runs, so that two builds of one set cannot see the archive change between them.
 for architecture in armel armhf mipsel mips64el ppc64el s390x riscv64; do
   suite=bookworm
   [[ $architecture != riscv64 ]] || suite=trixie
-  tools/debian_libraries.sh "$suite" "$architecture" "build-libraries-deb-$architecture" >/dev/null
+  folder=build-libraries-deb-$architecture
+  rm -rf "$folder"
+  if [[ -n ${MIXCALC_RELEASE_LIBRARIES:-} ]]; then
+    shared=$MIXCALC_RELEASE_LIBRARIES/$architecture
+    [[ -d $shared/root ]] || tools/debian_libraries.sh "$suite" "$architecture" "$shared" >/dev/null
+    ln -s "$shared" "$folder"
+  else
+    tools/debian_libraries.sh "$suite" "$architecture" "$folder" >/dev/null
+  fi
 done
 
 for preset in "${presets[@]}"; do
