@@ -152,9 +152,9 @@ linux=(env -u QEMU_RESERVED_VA)
 # The archives: one top folder with the stripped static program and the documents. `file` names
 # the processor; an ARM archive's name is the oldest core it runs on, which its build attributes
 # name.
-for target in x86_64:x86-64 aarch64:"ARM aarch64" i686:"Intel 80386" armv5tel:ARM armv7l:ARM \
-  mipsel:"MIPS, MIPS32" mips64el:"MIPS, MIPS64" ppc64le:"64-bit PowerPC" s390x:"IBM S/390" \
-  riscv64:"UCB RISC-V"; do
+for target in x86_64:x86-64 aarch64:"ARM aarch64" i686:"Intel 80386" armv5tel:"ARM, EABI5" \
+  armv7l:"ARM, EABI5" mipsel:"MIPS, MIPS32" mips64el:"MIPS, MIPS64" ppc64le:"64-bit PowerPC" \
+  s390x:"IBM S/390" riscv64:"UCB RISC-V"; do
   processor=${target%%:*}
   name=mixcalc-$version-$processor-linux
   [[ "$(tar -tzf "$dist/$name.tar.gz" | xargs)" == "$name/ $name/LICENSE $name/README.md \
@@ -175,9 +175,9 @@ done
 # The packages: lint-clean, and run: those of the machine's architectures installed beside the
 # libraries that their Depends name, and removed; the others unpacked and run on the downloaded
 # libraries whose symbols gave their Depends (tools/debian_libraries.sh).
-for package in amd64:x86-64 arm64:"ARM aarch64" i386:"Intel 80386" armel:"ARM" armhf:"ARM" \
-  mipsel:"MIPS, MIPS32" mips64el:"MIPS, MIPS64" ppc64el:"64-bit PowerPC" s390x:"IBM S/390" \
-  riscv64:"UCB RISC-V"; do
+for package in amd64:x86-64 arm64:"ARM aarch64" i386:"Intel 80386" armel:"ARM, EABI5" \
+  armhf:"ARM, EABI5" mipsel:"MIPS, MIPS32" mips64el:"MIPS, MIPS64" ppc64el:"64-bit PowerPC" \
+  s390x:"IBM S/390" riscv64:"UCB RISC-V"; do
   architecture=${package%%:*}
   deb=$dist/mixcalc_${version}_$architecture.deb
   echo "  lintian $(basename "$deb"):"
