@@ -41,9 +41,12 @@ constexpr int kWriteSignalCount = sizeof kWriteSignals / sizeof kWriteSignals[0]
 constexpr std::size_t kAlternateStackSize = 64 * 1024;
 alignas(16) std::uint8_t alternate_stack[kAlternateStackSize];
 
-// A fault this close to the stack pointer is a push or a probe beyond the stack's end.
+// A fault this close to the stack pointer is a push or a probe beyond the stack's end. Above it
+// too: MIPS and RISC-V move the stack pointer past a whole frame first and then store at the
+// frame's top, so the first store beyond the end can lie a frame's size above the pointer. Memory
+// that far above a stack pointer is unmapped only once the pointer has left the stack.
 constexpr std::uintptr_t kStackReachBelow = 1024 * 1024;
-constexpr std::uintptr_t kStackReachAbove = 256;
+constexpr std::uintptr_t kStackReachAbove = 64 * 1024;
 
 FaultHandler installed_handler = nullptr;
 struct sigaction saved_actions[kFaultSignalCount];
