@@ -4,6 +4,7 @@
 
 #include "console/io_status.h"
 #include "figures/figure_reader.h"
+#include "platform/fault_place.h"
 
 namespace mixcalc::console {
 namespace {
@@ -11,6 +12,11 @@ namespace {
 constexpr std::uint8_t kEndOfFileByte = 0x1A;
 
 bool is_blank(int byte) { return byte <= 0x20; }
+
+// Where code has no addresses: a fault of a figure's own conversion (a figure beyond every finite
+// value) is reported at one place for every figure, as elsewhere at the one address of the
+// operation that failed in the reader's code.
+constexpr platform::Place kPlaceFigureConversion = 0x01;
 
 }  // namespace
 
@@ -76,6 +82,7 @@ arithmetic::Extended read_figure(InputStream& input) {
     }
     token[length++] = static_cast<std::uint8_t>(byte);
   }
+  platform::mark_place<kPlaceFigureConversion>();
   const figures::ConvertedToken converted = figures::convert_token(token, length);
   if (!converted.is_figure) set_io_status(kStatusInvalidNumericInput);
   return converted.value;

@@ -30,8 +30,11 @@ double v = 0;
 double t = 0;
 
 // Where code has no addresses, a fault is reported at the place of the step that raised it
-// (platform/fault_place.h); the manual page lists these numbers. A pair adds 1 for the volume, 2
-// for the temperature and 3 for the rest of its line.
+// (platform/fault_place.h); the manual page lists these numbers. Each operation that can fail has
+// a place of its own, as it has an address of its own elsewhere. A pair adds 1 for the volume's
+// store, 2 for the temperature's and 3 for the rest of its line; the volume of the mixture adds 1
+// for the sum and 2 for its store; its temperature 1 for the sum of the heats, 2 for the division
+// and 3 for the store. A figure's own conversion has the reader's place (console/input_stream.cc).
 constexpr platform::Place kPlaceFirstPrompt = 0x10;
 constexpr platform::Place kPlaceFirstPair = 0x20;
 constexpr platform::Place kPlaceSecondPrompt = 0x30;
@@ -65,10 +68,12 @@ template <platform::Place kPlace>
 template <platform::Place kPlace>
 [[gnu::always_inline]] inline void read_pair(double& volume, double& temperature) {
   console::InputStream& in = console::standard_input();
+  const Extended volume_read = console::read_figure(in);
   platform::mark_place<kPlace + 1>();
-  volume = arithmetic::store_double(console::read_figure(in));
+  volume = arithmetic::store_double(volume_read);
+  const Extended temperature_read = console::read_figure(in);
   platform::mark_place<kPlace + 2>();
-  temperature = arithmetic::store_double(console::read_figure(in));
+  temperature = arithmetic::store_double(temperature_read);
   platform::mark_place<kPlace + 3>();
   console::skip_line(in);
   console::check_io_status();
@@ -86,14 +91,20 @@ void run_mixing_dialogue() {
   read_pair<kPlaceSecondPair>(v2, t2);
 
   // Every step in extended precision, each rounded once; the divisor is the stored volume.
-  platform::mark_place<kPlaceVolume>();
-  v = arithmetic::store_double(Extended::from_double(v1) + Extended::from_double(v2));
+  platform::mark_place<kPlaceVolume + 1>();
+  const Extended volume = Extended::from_double(v1) + Extended::from_double(v2);
+  platform::mark_place<kPlaceVolume + 2>();
+  v = arithmetic::store_double(volume);
   platform::mark_place<kPlaceFirstHeat>();
   const Extended heat1 = Extended::from_double(v1) * Extended::from_double(t1);
   platform::mark_place<kPlaceSecondHeat>();
   const Extended heat2 = Extended::from_double(v2) * Extended::from_double(t2);
-  platform::mark_place<kPlaceTemperature>();
-  t = arithmetic::store_double((heat1 + heat2) / Extended::from_double(v));
+  platform::mark_place<kPlaceTemperature + 1>();
+  const Extended heat = heat1 + heat2;
+  platform::mark_place<kPlaceTemperature + 2>();
+  const Extended temperature = heat / Extended::from_double(v);
+  platform::mark_place<kPlaceTemperature + 3>();
+  t = arithmetic::store_double(temperature);
 
   platform::mark_place<kPlaceAnswer>();
   console::OutputStream& out = console::standard_output();
