@@ -21,22 +21,32 @@ class Extended;
 
 namespace soft_detail {
 
-// Kept out of line, so that its return address lies in the statement whose operation failed.
-[[noreturn, gnu::noinline, gnu::cold]] inline void raise_float_fault(std::uint8_t flags) {
+[[noreturn, gnu::noinline, gnu::cold]] inline void raise_float_fault(std::uint8_t flags,
+                                                                     std::uintptr_t address) {
   platform::FaultRecord fault{};
   fault.code = float_fault_code(flags);
-  fault.address = platform::raised_fault_address();
+  fault.address = address;
   platform::raise_fault(fault);
 }
 
-[[gnu::always_inline]] inline void check(std::uint8_t flags) {
-  if ((flags & kTrappingFlags) != 0) [[unlikely]] {
-    raise_float_fault(flags);
+// The general path of each operation, the only one that can fault (the inline one settles only
+// operands whose sole flag is inexact). A fault is raised with this call's return address, which
+// lies in the statement that made the operation, as an x87 instruction lies in its own. That
+// holds by construction, whatever the optimiser: a call that returns to its own statement cannot
+// be shared with another statement's, and the result comes back through the caller's frame, so
+// the call is never turned into a jump that would return past its statement.
+struct CheckedPath {
+  template <auto kGeneral, typename Out, typename... Operands>
+  [[gnu::noinline]] static void run(Out& out, Operands... operands) {
+    out = kGeneral(operands...);
+    if ((out.flags & kTrappingFlags) != 0) [[unlikely]] {
+      raise_float_fault(out.flags, platform::raised_fault_address());
+    }
   }
-}
+};
 
-// The value of `result` once its flags are checked.
-[[gnu::always_inline]] inline Extended checked(soft::Result result);
+// The value that `result` holds.
+[[gnu::always_inline]] inline Extended value_of(soft::Result result);
 
 }  // namespace soft_detail
 
@@ -50,38 +60,37 @@ class Extended {
   constexpr ExtendedBits bits() const { return ExtendedBits{significand_, sign_exponent_}; }
   static constexpr Extended from_uint64(std::uint64_t n) { return from_bits(soft::from_uint64(n)); }
   [[gnu::always_inline]] static Extended from_double(double value) {
-    return soft_detail::checked(soft::from_double(value));
+    return soft_detail::value_of(soft::from_double<soft_detail::CheckedPath>(value));
   }
   static constexpr Extended infinity() {
     return Extended(kExtendedIntegerBit, kExtendedExponentMask);
   }
 
   [[gnu::always_inline]] friend Extended operator+(Extended a, Extended b) {
-    return soft_detail::checked(soft::add(a.bits(), b.bits()));
+    return soft_detail::value_of(soft::add<soft_detail::CheckedPath>(a.bits(), b.bits()));
   }
   [[gnu::always_inline]] friend Extended operator-(Extended a, Extended b) {
-    return soft_detail::checked(soft::subtract(a.bits(), b.bits()));
+    return soft_detail::value_of(soft::subtract<soft_detail::CheckedPath>(a.bits(), b.bits()));
   }
   [[gnu::always_inline]] friend Extended operator*(Extended a, Extended b) {
-    return soft_detail::checked(soft::multiply(a.bits(), b.bits()));
+    return soft_detail::value_of(soft::multiply<soft_detail::CheckedPath>(a.bits(), b.bits()));
   }
   [[gnu::always_inline]] friend Extended operator/(Extended a, Extended b) {
-    return soft_detail::checked(soft::divide(a.bits(), b.bits()));
+    return soft_detail::value_of(soft::divide<soft_detail::CheckedPath>(a.bits(), b.bits()));
   }
   [[gnu::always_inline]] friend Extended multiply_then_add(Extended a, Extended b, Extended c) {
-    return soft_detail::checked(soft::multiply_then_add(a.bits(), b.bits(), c.bits()));
+    return soft_detail::value_of(
+        soft::multiply_then_add<soft_detail::CheckedPath>(a.bits(), b.bits(), c.bits()));
   }
   constexpr Extended operator-() const {
     return Extended(significand_, static_cast<std::uint16_t>(sign_exponent_ ^ kExtendedSignBit));
   }
   [[gnu::always_inline]] friend bool operator==(Extended a, Extended b) {
-    const soft::Comparison c = soft::compare(a.bits(), b.bits(), true);
-    soft_detail::check(c.flags);
+    const soft::Comparison c = soft::compare<soft_detail::CheckedPath>(a.bits(), b.bits(), true);
     return c.order == soft::Order::kEqual;
   }
   [[gnu::always_inline]] friend bool operator<(Extended a, Extended b) {
-    const soft::Comparison c = soft::compare(a.bits(), b.bits(), false);
-    soft_detail::check(c.flags);
+    const soft::Comparison c = soft::compare<soft_detail::CheckedPath>(a.bits(), b.bits(), false);
     return c.order == soft::Order::kLess;
   }
 
@@ -97,7 +106,7 @@ class Extended {
 };
 
 [[gnu::always_inline]] inline Extended round_to_integer(Extended a) {
-  return soft_detail::checked(soft::round_to_integer(a.bits()));
+  return soft_detail::value_of(soft::round_to_integer<soft_detail::CheckedPath>(a.bits()));
 }
 
 inline std::uint64_t to_uint64(Extended a) {
@@ -108,13 +117,10 @@ inline std::uint64_t to_uint64(Extended a) {
 }
 
 [[gnu::always_inline]] inline double store_double(Extended a) {
-  const soft::DoubleResult result = soft::to_double(a.bits());
-  soft_detail::check(result.flags);
-  return result.value;
+  return soft::to_double<soft_detail::CheckedPath>(a.bits()).value;
 }
 
-[[gnu::always_inline]] inline Extended soft_detail::checked(soft::Result result) {
-  check(result.flags);
+[[gnu::always_inline]] inline Extended soft_detail::value_of(soft::Result result) {
   return Extended::from_bits(ExtendedBits{result.significand, result.sign_exponent});
 }
 

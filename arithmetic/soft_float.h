@@ -318,67 +318,88 @@ inline bool compare(ExtendedBits a, ExtendedBits b, Comparison& out) {
 
 }  // namespace fast
 
+// How an operation below takes its general path: called as it is here, with its value and flags
+// handed back. The program's unit passes a path of its own that raises the trapping flags as
+// faults (arithmetic/extended_soft.h).
+struct DirectPath {
+  template <auto kGeneral, typename Out, typename... Operands>
+  static void run(Out& out, Operands... operands) {
+    out = kGeneral(operands...);
+  }
+};
+
+template <typename Path = DirectPath>
 [[gnu::always_inline]] inline Result add(ExtendedBits a, ExtendedBits b) {
   Result out{};
-  if (fast::add(a, b, out)) return out;
-  return general::add(a, b);
+  if (!fast::add(a, b, out)) Path::template run<general::add>(out, a, b);
+  return out;
 }
 
+template <typename Path = DirectPath>
 [[gnu::always_inline]] inline Result subtract(ExtendedBits a, ExtendedBits b) {
   Result out{};
-  if (fast::add(a, fast::negated(b), out)) return out;
-  return general::subtract(a, b);
+  if (!fast::add(a, fast::negated(b), out)) Path::template run<general::subtract>(out, a, b);
+  return out;
 }
 
+template <typename Path = DirectPath>
 [[gnu::always_inline]] inline Result multiply(ExtendedBits a, ExtendedBits b) {
   Result out{};
-  if (fast::multiply(a, b, out)) return out;
-  return general::multiply(a, b);
+  if (!fast::multiply(a, b, out)) Path::template run<general::multiply>(out, a, b);
+  return out;
 }
 
+template <typename Path = DirectPath>
 [[gnu::always_inline]] inline Result divide(ExtendedBits a, ExtendedBits b) {
   Result out{};
-  if (fast::divide(a, b, out)) return out;
-  return general::divide(a, b);
+  if (!fast::divide(a, b, out)) Path::template run<general::divide>(out, a, b);
+  return out;
 }
 
 // a * b + c, rounded after the product and again after the sum, as the two operations are: the
 // flags of both, or the product alone when it raises invalid, zero divide or overflow (the unit
 // would stop there). Example: 2^64 * 10 + 7 gives 10 * 2^64, inexact, 7 lying below half its ulp.
+template <typename Path = DirectPath>
 [[gnu::always_inline]] inline Result multiply_then_add(ExtendedBits a, ExtendedBits b,
                                                        ExtendedBits c) {
   Result out{};
-  if (fast::multiply_then_add(a, b, c, out)) return out;
-  return general::multiply_then_add(a, b, c);
+  if (!fast::multiply_then_add(a, b, c, out)) {
+    Path::template run<general::multiply_then_add>(out, a, b, c);
+  }
+  return out;
 }
 
 // To the nearest integer, ties to even, keeping the sign (-0.3 gives -0).
+template <typename Path = DirectPath>
 [[gnu::always_inline]] inline Result round_to_integer(ExtendedBits a) {
   Result out{};
-  if (fast::round_to_integer(a, out)) return out;
-  return general::round_to_integer(a);
+  if (!fast::round_to_integer(a, out)) Path::template run<general::round_to_integer>(out, a);
+  return out;
 }
 
 // Exact; a denormal double sets kFlagDenormal, a signalling NaN kFlagInvalid.
+template <typename Path = DirectPath>
 [[gnu::always_inline]] inline Result from_double(double value) {
   Result out{};
-  if (fast::from_double(value, out)) return out;
-  return general::from_double(value);
+  if (!fast::from_double(value, out)) Path::template run<general::from_double>(out, value);
+  return out;
 }
 
 // Rounded to a double: a finite value beyond the double range overflows, one below it becomes
 // a subnormal double or zero.
+template <typename Path = DirectPath>
 [[gnu::always_inline]] inline DoubleResult to_double(ExtendedBits a) {
   DoubleResult out{};
-  if (fast::to_double(a, out)) return out;
-  return general::to_double(a);
+  if (!fast::to_double(a, out)) Path::template run<general::to_double>(out, a);
+  return out;
 }
 
 // `quiet`: only a signalling NaN is invalid (equality); otherwise any NaN is (ordering).
+template <typename Path = DirectPath>
 [[gnu::always_inline]] inline Comparison compare(ExtendedBits a, ExtendedBits b, bool quiet) {
   Comparison out{};
-  if (fast::compare(a, b, out)) return out;
-  return general::compare(a, b, quiet);
+  if (!fast::compare(a, b, out)) Path::template run<general::compare>(out, a, b, quiet);
+  return out;
 }
 
 }  // namespace mixcalc::arithmetic::soft

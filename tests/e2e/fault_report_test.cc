@@ -2,6 +2,9 @@
 // code 1.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include "expected_texts.h"
+#include "program_code.h"
 #include "program_under_test.h"
 #include "run_program.h"
 #include "tests/support/row_name.h"
@@ -170,6 +174,63 @@ TEST(FaultReportTest, BadFigureAloneWaitsForTheSecondFigure) {
   EXPECT_TRUE(exited_with(outcome, 1));
   EXPECT_TRUE(same_bytes(outcome.output, kFirstPrompt));
   EXPECT_TRUE(is_report(outcome.error, "EInOutError", kInvalidNumericInput));
+}
+
+// A fault at each operation that can fail, named by that operation: a store of each figure, each
+// step of the mixing, a figure's own conversion in the reader, and the check after each pair. As
+// on the x87, whose instruction it names, the report's address tells operations apart on every
+// build: one operation, one address, whatever the input that fails there; another operation,
+// another address, even where the optimiser could share one raise between them.
+struct PlacedFault {
+  const char* name;
+  std::string input;
+  const char* operation;
+};
+
+const PlacedFault kPlacedFaults[] = {
+    {"a first volume too large", "1e400 20\r\n3 70\r\n\r\n", "the first volume's store"},
+    {"a first temperature too large", "2 1e400\r\n3 70\r\n\r\n", "the first temperature's store"},
+    {"a second volume too large", "2 20\r\n1e400 70\r\n\r\n", "the second volume's store"},
+    {"a second temperature too large", "2 20\r\n3 -1e400\r\n\r\n",
+     "the second temperature's store"},
+    {"infinite volumes of opposite signs", "1e5120 10\r\n-1e5120 20\r\n\r\n",
+     "the sum of the volumes"},
+    {"volumes whose sum is too large", "1e308 10\r\n1e308 20\r\n\r\n", "the volume's store"},
+    {"an infinite first volume at zero degrees", "1e5120 0\r\n1 1\r\n\r\n", "the first heat"},
+    {"an infinite second volume at zero degrees", "1 1\r\n1e5120 0\r\n\r\n", "the second heat"},
+    {"infinite heats of opposite signs", "1 1e5120\r\n1 -1e5120\r\n\r\n", "the sum of the heats"},
+    {"equal and opposite volumes", "1 10\r\n-1 20\r\n\r\n", "the division"},
+    {"all zeros", "0 0\r\n0 0\r\n\r\n", "the division"},
+    {"an infinite volume at one degree", "1e5120 1\r\n1 1\r\n\r\n", "the division"},
+    {"empty input", "", "the division"},
+    {"a temperature too large", "1 1e308\r\n-0.5 0\r\n\r\n", "the temperature's store"},
+    {"a first figure beyond every finite value", "1e5119 20\r\n", "a figure's conversion"},
+    {"a fourth figure beyond every finite value", "2 20\r\n3 1e5119\r\n", "a figure's conversion"},
+    {"a bad first volume", "1,5 20\r\n", "the first pair's check"},
+    {"a bad first temperature", "2 x\r\n", "the first pair's check"},
+    {"a bad second volume", "2 20\r\nx 70\r\n", "the second pair's check"},
+};
+
+// The property lies across the rows (addresses alike where the operation is), so they run in one
+// test.
+TEST(FaultReportTest, TheAddressTellsTheFailingOperationsApart) {
+  if (!program_under_test().x87_traps) GTEST_SKIP() << kNoX87Exceptions;
+  if (!program_under_test().x87_fault_address) GTEST_SKIP() << kNoX87FaultAddress;
+  std::vector<std::uintptr_t> addresses;
+  for (const PlacedFault& row : kPlacedFaults) {
+    const Outcome outcome = run({.input_bytes = row.input});
+    ASSERT_TRUE(exited_with(outcome, 1)) << row.name;
+    const std::optional<std::uintptr_t> address = report_address(outcome.error);
+    ASSERT_TRUE(address.has_value()) << row.name << ": " << outcome.error;
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+      const PlacedFault& other = kPlacedFaults[i];
+      const bool same_operation = std::string_view(other.operation) == row.operation;
+      EXPECT_EQ(addresses[i] == *address, same_operation)
+          << row.name << " (" << row.operation << ") and " << other.name << " (" << other.operation
+          << ") are reported at " << std::hex << *address << " and " << addresses[i];
+    }
+    addresses.push_back(*address);
+  }
 }
 
 struct HandleFault {
