@@ -1,9 +1,10 @@
 // The node runner refuses a file that it cannot run with one line on standard error, naming the
-// file and why, and exit code 2; never node's stack trace.
+// file and why, and exit code 2; never node's stack trace. What is no regular file or is too
+// large is refused before it is read, at once.
 //   node run_wasi_test.mjs RUNNER
 // Exits 0 when every case passes, 1 on a failure.
-import { spawnSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, rmSync, truncateSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 
@@ -14,8 +15,14 @@ if (!runner) {
 }
 
 const kHeader = [0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00];
-// Each case makes its file in the folder and names the one line that the runner must write; a
-// line that quotes the engine's own words is matched up to them.
+// The engine's words for a file that does not start as a module, up to the bytes found.
+const kNotMagic = 'expected magic word 00 61 73 6d, found ';
+// The runner's limit on a program's size.
+const kMaxProgramBytes = 32 * 1024 * 1024;
+// A runner that reads a device or waits on a FIFO is stopped after this long, and fails.
+const kPatience = 20000;
+// Each case makes its file in the folder (or names one of the system's) and names the one line
+// that the runner must write; a line that quotes the engine's own words is matched up to them.
 const cases = [
   {
     name: 'missing',
@@ -27,7 +34,42 @@ const cases = [
     name: 'directory',
     file: 'folder.wasm',
     make(at) { mkdirSync(at); },
-    line: 'folder.wasm: cannot read it: illegal operation on a directory',
+    line: 'folder.wasm: not a regular file but a directory',
+  },
+  {
+    // Endless: read whole, it would fill the memory.
+    name: 'endless_device',
+    file: '/dev/zero',
+    line: '/dev/zero: not a regular file but a character device',
+  },
+  {
+    // No writer: opened for reading alone, it would wait for one for ever.
+    name: 'fifo',
+    file: 'fifo.wasm',
+    make(at) { execFileSync('mkfifo', [at]); },
+    line: 'fifo.wasm: not a regular file but a FIFO',
+  },
+  {
+    // Sparse: it takes no room on the disk.
+    name: 'too_large',
+    file: 'large.wasm',
+    make(at) {
+      writeFileSync(at, '');
+      truncateSync(at, kMaxProgramBytes + 1);
+    },
+    line: `large.wasm: too large for a program: ${kMaxProgramBytes + 1} bytes, over ${
+      kMaxProgramBytes}`,
+  },
+  {
+    // At the limit, it is read and looked at.
+    name: 'largest',
+    file: 'largest.wasm',
+    make(at) {
+      writeFileSync(at, '');
+      truncateSync(at, kMaxProgramBytes);
+    },
+    line: new RegExp(
+      `^largest\\.wasm: not a WebAssembly module: ${kNotMagic}00 00 00 00\\b[^\n]*$`),
   },
   {
     name: 'not_a_module',
@@ -58,10 +100,10 @@ const folder = mkdtempSync(path.join(tmpdir(), 'run_wasi_test-'));
 let failures = 0;
 try {
   for (const testCase of cases) {
-    testCase.make(path.join(folder, testCase.file));
+    if (testCase.make) testCase.make(path.join(folder, testCase.file));
     const run = spawnSync(process.execPath,
       ['--no-warnings', '--experimental-wasi-unstable-preview1', runner, testCase.file],
-      { cwd: folder, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+      { cwd: folder, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], timeout: kPatience });
     const problems = [];
     if (run.status !== 2) problems.push(`exit code ${run.status} (signal ${run.signal}), not 2`);
     if (run.stdout !== '') problems.push(`standard output: ${JSON.stringify(run.stdout)}`);
