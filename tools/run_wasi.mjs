@@ -7,7 +7,7 @@
 // outside linear memory, an exhausted stack) ends it with one line on standard error and code 134,
 // as an abort would. A file that it cannot read, that is no regular file or too large, or that is
 // no WASI program, and a standard handle that node cannot hand over, get one line and code 2, as a
-// wrong command line does: no program ran.
+// wrong command line does: no program ran. Each line shows a control character as "?".
 import { closeSync, constants, fstatSync, openSync, readSync, statSync } from 'node:fs';
 import { argv, env, exit, stderr } from 'node:process';
 import { WASI } from 'node:wasi';
@@ -22,9 +22,18 @@ if (program === undefined) {
   stderr.write('usage: run_wasi.mjs PROGRAM.wasm [ARGUMENT...]\n');
   exit(2);
 }
+// A name or an engine's words may hold a line end or an escape sequence: each C0 and C1 control
+// character and DEL shows as "?", as in the program's own report, so that a message stays one line
+// and moves no terminal.
+function shown(text) {
+  return text.replace(/[\u0000-\u001f\u007f-\u009f]/g, '?');
+}
+function say(message) {
+  stderr.write(`${shown(`${program}: ${message}`)}\n`);
+}
 // One line for the user, not node's stack trace, and no program run.
 function refuse(reason) {
-  stderr.write(`${program}: ${reason}\n`);
+  say(reason);
   exit(2);
 }
 
@@ -126,7 +135,7 @@ try {
   code = wasi.start(instance);
 } catch (error) {
   if (!(error instanceof WebAssembly.RuntimeError || error instanceof RangeError)) throw error;
-  stderr.write(`${program}: the WebAssembly engine stopped the program: ${error.message}\n`);
+  say(`the WebAssembly engine stopped the program: ${error.message}`);
   code = 134;
 }
 exit(code);

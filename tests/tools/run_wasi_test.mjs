@@ -1,6 +1,6 @@
 // The node runner refuses a file that it cannot run with one line on standard error, naming the
 // file and why, and exit code 2; never node's stack trace. What is no regular file or is too
-// large is refused before it is read, at once.
+// large is refused before it is read, at once, and a control character of a name shows as "?".
 //   node run_wasi_test.mjs RUNNER
 // Exits 0 when every case passes, 1 on a failure.
 import { execFileSync, spawnSync } from 'node:child_process';
@@ -22,7 +22,8 @@ const kMaxProgramBytes = 32 * 1024 * 1024;
 // A runner that reads a device or waits on a FIFO is stopped after this long, and fails.
 const kPatience = 20000;
 // Each case makes its file in the folder (or names one of the system's) and names the one line
-// that the runner must write; a line that quotes the engine's own words is matched up to them.
+// that the runner must write, and its exit code if not 2; a line that quotes the engine's own
+// words is matched up to them.
 const cases = [
   {
     name: 'missing',
@@ -72,6 +73,37 @@ const cases = [
       `^largest\\.wasm: not a WebAssembly module: ${kNotMagic}00 00 00 00\\b[^\n]*$`),
   },
   {
+    // LF, ESC, DEL and the C1 control CSI (U+009B) each show as "?"; other letters stay.
+    name: 'control_characters_missing',
+    file: 'no\nsuch\x1b[31m\x7f\u009bфайл.wasm',
+    make() {},
+    line: 'no?such?[31m??файл.wasm: cannot read it: no such file or directory',
+  },
+  {
+    name: 'control_characters_not_a_module',
+    file: 'text\r\n\x1b]0;title\x07.wasm',
+    make(at) { writeFileSync(at, 'hello\n'); },
+    line: new RegExp('^text\\?\\?\\?\\]0;title\\?\\.wasm: not a WebAssembly module: ' +
+      `${kNotMagic}68 65 6c 6c\\b[^\n]*$`),
+  },
+  {
+    // A WASI program whose start traps: the runner's line for the trap shows the name so too.
+    name: 'control_characters_trap',
+    file: 'trap\n\x1b[2J.wasm',
+    make(at) {
+      writeFileSync(at, Uint8Array.from([...kHeader,
+        0x01, 0x04, 0x01, 0x60, 0x00, 0x00,  // type section: () -> ()
+        0x03, 0x02, 0x01, 0x00,  // function section: one of that type
+        0x05, 0x03, 0x01, 0x00, 0x00,  // memory section: no pages
+        0x07, 0x13, 0x02,  // export section: _start and memory
+        0x06, 0x5f, 0x73, 0x74, 0x61, 0x72, 0x74, 0x00, 0x00,
+        0x06, 0x6d, 0x65, 0x6d, 0x6f, 0x72, 0x79, 0x02, 0x00,
+        0x0a, 0x05, 0x01, 0x03, 0x00, 0x00, 0x0b]));  // code section: unreachable
+    },
+    status: 134,
+    line: 'trap??[2J.wasm: the WebAssembly engine stopped the program: unreachable',
+  },
+  {
     name: 'not_a_module',
     file: 'text.wasm',
     make(at) { writeFileSync(at, 'hello\n'); },
@@ -105,7 +137,10 @@ try {
       ['--no-warnings', '--experimental-wasi-unstable-preview1', runner, testCase.file],
       { cwd: folder, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], timeout: kPatience });
     const problems = [];
-    if (run.status !== 2) problems.push(`exit code ${run.status} (signal ${run.signal}), not 2`);
+    const status = testCase.status ?? 2;
+    if (run.status !== status) {
+      problems.push(`exit code ${run.status} (signal ${run.signal}), not ${status}`);
+    }
     if (run.stdout !== '') problems.push(`standard output: ${JSON.stringify(run.stdout)}`);
     const lines = run.stderr.split('\n');
     const line = lines[0];
