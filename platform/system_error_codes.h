@@ -2,7 +2,9 @@
 // Linux build translates each error number as it takes it. A code means one condition: each error
 // that a read, a write or the wait for one can give has the Windows code of its condition, and any
 // other number N is shown as kUntranslatedError + N, a code that no Windows error and no row here
-// can have. Pure and constexpr; used by the POSIX and WASI platform layers only.
+// can have, N as Linux numbers it on every processor but MIPS, whose numbers are handed on under
+// those first (mips_error_numbers.h). Pure and constexpr; used by the POSIX and WASI platform
+// layers only.
 //
 //   ENOENT                              -> 2      ERROR_FILE_NOT_FOUND
 //   ENOTDIR                             -> 3      ERROR_PATH_NOT_FOUND
@@ -21,12 +23,14 @@
 //     EDESTADDRREQ 10039, EMSGSIZE 10040, EOPNOTSUPP 10045, ENETDOWN ... EISCONN 10050 to
 //     10056, ENOTCONN 10057, ETIMEDOUT 10060, ECONNREFUSED 10061, EHOSTDOWN 10064,
 //     EHOSTUNREACH 10065
-//   any other N                         -> kUntranslatedError + N
+//   any other N                         -> kUntranslatedError + N (EBADFD: + 77, on MIPS too)
 #ifndef MIXCALC_PLATFORM_SYSTEM_ERROR_CODES_H_
 #define MIXCALC_PLATFORM_SYSTEM_ERROR_CODES_H_
 
 #include <cerrno>
 #include <cstdint>
+
+#include "platform/mips_error_numbers.h"
 
 namespace mixcalc::platform {
 
@@ -101,11 +105,14 @@ constexpr int row_error_of_code(std::int32_t code) {
   return -1;
 }
 
-// The code that the I/O status holds for `error` from a `transfer` (kRead or kWrite). Example:
-// (EIO, Transfer::kWrite) gives 29; (ESRCH, Transfer::kRead) gives kUntranslatedError + 3.
-constexpr std::int32_t windows_code_of_error(int error, Transfer transfer) {
+// The code that the I/O status holds for `error` from a `transfer` (kRead or kWrite), a number
+// without a row taken as `numbering` numbers it (the rows are this build's). Example: (EIO,
+// Transfer::kWrite) gives 29; (ESRCH, Transfer::kRead) gives kUntranslatedError + 3; (EBADFD,
+// Transfer::kRead) gives kUntranslatedError + 77 on every processor, EBADFD being 81 on MIPS.
+constexpr std::int32_t windows_code_of_error(int error, Transfer transfer,
+                                             ErrorNumbering numbering = kHostErrorNumbering) {
   const std::int32_t code = row_code_of_error(error, transfer);
-  return code >= 0 ? code : kUntranslatedError + error;
+  return code >= 0 ? code : kUntranslatedError + linux_error_of(error, numbering);
 }
 
 // The error number that a code without a row shows. Example: kUntranslatedError + 3 gives 3.
@@ -114,10 +121,12 @@ constexpr int number_shown(std::int32_t code) {
 }
 
 // An error number that `code` stands for, to describe it in the system's words: the first row's
-// with that code, or the number shown. Example: 112 gives ENOSPC; kUntranslatedError + 3, ESRCH.
-constexpr int error_of_windows_code(std::int32_t code) {
+// with that code, or the number shown as `numbering` numbers it. Example: 112 gives ENOSPC;
+// kUntranslatedError + 3, ESRCH; kUntranslatedError + 77, EBADFD (81 on MIPS).
+constexpr int error_of_windows_code(std::int32_t code,
+                                    ErrorNumbering numbering = kHostErrorNumbering) {
   const int error = row_error_of_code(code);
-  return error >= 0 ? error : number_shown(code);
+  return error >= 0 ? error : error_of_linux_error(number_shown(code), numbering);
 }
 
 }  // namespace mixcalc::platform

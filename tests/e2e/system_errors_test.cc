@@ -29,6 +29,7 @@ struct Handles {
   GivenHandles given;
   std::vector<int> owned;
   std::string problem;
+  std::string unavailable;  // why this machine cannot make the handle: the row is skipped
 
   ~Handles() {
     for (int& fd : owned) close_fd(fd);
@@ -159,9 +160,23 @@ void process_gone(Handles& handles) {
   if (keep(handles, status_file, path)) handles.given.input = status_file;
 }
 
+// A TUN device that no interface is attached to: a read fails with EBADFD, 77 on most Linux
+// processors and 81 on MIPS, where 77 is EBADMSG.
+void tun_not_attached(Handles& handles) {
+  const int tun = ::open("/dev/net/tun", O_RDWR | O_CLOEXEC);
+  if (tun < 0) {
+    handles.unavailable = system_error("/dev/net/tun") + " (it needs the tun module and root)";
+    return;
+  }
+  handles.owned.push_back(tun);
+  handles.given.input = tun;
+}
+
 constexpr const char* kNodeRefusesTheHandle =
     "node hands a WASI program no descriptor of this kind: the runner refuses to start it "
     "(WasiRunnerTest)";
+constexpr const char* kWasiHasNoNumber =
+    "WASI has no number for EBADFD: node hands the program ENOSYS (I/O error 120.)";
 
 struct SystemErrorRun {
   const char* name;
@@ -188,6 +203,7 @@ TEST_P(SystemErrorTest, IsReportedWithTheTextOfItsOwnCondition) {
     GTEST_SKIP() << row.not_under_node;
   Handles handles;
   row.make(handles);
+  if (!handles.unavailable.empty()) GTEST_SKIP() << handles.unavailable;
   ASSERT_EQ(handles.problem, "");
   SpawnOptions spawn;
   if (!row.arguments.empty()) {
@@ -241,7 +257,15 @@ INSTANTIATE_TEST_SUITE_P(
                        {},
                        std::string(kFirstPrompt),
                        "I/O error 536870915.",
-                       ""}),
+                       ""},
+        // ... under the number of every processor but MIPS: one code for EBADFD everywhere.
+        SystemErrorRun{"tun_device_not_attached",
+                       tun_not_attached,
+                       {},
+                       std::string(kFirstPrompt),
+                       "I/O error 536870989.",
+                       "",
+                       kWasiHasNoNumber}),
     [](const ::testing::TestParamInfo<SystemErrorRun>& info) {
       return std::string(info.param.name);
     });

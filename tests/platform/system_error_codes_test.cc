@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "platform/mips_error_numbers.h"
 #include "tests/platform/system_error_rows.h"
 
 namespace mixcalc::platform {
@@ -72,6 +73,12 @@ constexpr Translation kTranslations[] = {
     {"process_gone", ESRCH, Transfer::kRead, 0x20000000 + ESRCH},
     {"not_seekable", ESPIPE, Transfer::kWrite, 0x20000000 + ESPIPE},
     {"not_a_program", ENOEXEC, Transfer::kRead, 0x20000000 + ENOEXEC},
+#if !MIXCALC_TEST_WASI  // WASI's own numbers: wasi_error_numbers_test.cc
+    // ... under the number of every processor but MIPS, whose numbers differ from 35 on.
+    {"descriptor_in_a_bad_state", EBADFD, Transfer::kRead, 0x20000000 + 77},
+    {"stale_file_handle", ESTALE, Transfer::kWrite, 0x20000000 + 116},
+    {"deadlock", EDEADLOCK, Transfer::kWrite, 0x20000000 + 35},
+#endif
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, SystemErrorCodeTest, ::testing::ValuesIn(kTranslations),
@@ -79,16 +86,38 @@ INSTANTIATE_TEST_SUITE_P(Rows, SystemErrorCodeTest, ::testing::ValuesIn(kTransla
                            return std::string(info.param.name);
                          });
 
+// On MIPS, a number that the table gives to a condition numbered otherwise there: MIPS's C
+// library gives no condition that number.
+bool names_nothing_here(int error) {
+  if (kHostErrorNumbering != ErrorNumbering::kMips) return false;
+  bool taken = false;
+  for (const MipsErrorRow& row : kMipsErrors) {
+    if (row.mips_error == error) return false;
+    taken = taken || row.linux_error == error;
+  }
+  return taken;
+}
+
+// The number that `error`'s code leads back to: its own, but EDEADLOCK's, a number apart from
+// EDEADLK's on MIPS, which the other processors give both.
+int led_back_to(int error) {
+#ifdef EDEADLOCK
+  if (error == EDEADLOCK) return EDEADLK;
+#endif
+  return error;
+}
+
 // A number without a row is never shown as a code that stands for another condition: the text of
 // the message table's, or a row's. Every number there is, not only those a read is known to give.
+// It leads back to itself; EDEADLOCK, a number of its own on MIPS, to EDEADLK.
 TEST(SystemErrorCodeTableTest, AnUntranslatedNumberHasACodeOfItsOwn) {
   for (int error = 1; error < 4096; ++error) {
-    if (has_a_row(error)) continue;
+    if (has_a_row(error) || names_nothing_here(error)) continue;
     for (Transfer transfer : {Transfer::kRead, Transfer::kWrite}) {
       const std::int32_t code = windows_code_of_error(error, transfer);
       EXPECT_FALSE(is_message_table_number(code)) << "error " << error << " gives " << code;
       EXPECT_FALSE(is_a_row_code(code)) << "error " << error << " gives " << code;
-      EXPECT_EQ(error_of_windows_code(code), error) << "code " << code;
+      EXPECT_EQ(error_of_windows_code(code), led_back_to(error)) << "code " << code;
     }
   }
 }
