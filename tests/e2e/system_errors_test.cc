@@ -172,9 +172,22 @@ void tun_not_attached(Handles& handles) {
   handles.given.input = tun;
 }
 
+// A directory opened by its path alone (O_PATH): a read fails with EBADF, as on a handle that is
+// not open for reading.
+void folder_by_its_path(Handles& handles) {
+  const int folder = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (keep(handles, folder, "open of / by its path")) handles.given.input = folder;
+}
+
 constexpr const char* kNodeRefusesTheHandle =
     "node hands a WASI program no descriptor of this kind: the runner refuses to start it "
     "(WasiRunnerTest)";
+
+constexpr const char* kNodeOpensNoPath =
+    "node's WASI gives a directory opened by its path alone the type and rights of one opened for "
+    "reading, and refuses a read of either itself (ENOTCAPABLE): the WASI program cannot tell them "
+    "apart, and reports both as Linux reports a read of a directory (File access denied., "
+    "fault_report_test)";
 constexpr const char* kWasiHasNoNumber =
     "WASI has no number for EBADFD: node hands the program ENOSYS (I/O error 120.)";
 
@@ -251,6 +264,14 @@ INSTANTIATE_TEST_SUITE_P(
         // ECONNREFUSED and EDESTADDRREQ have Winsock's numbers, as ECONNRESET has.
         SystemErrorRun{"datagrams_refused", datagrams_refused, {}, "", "I/O error 10061.", ""},
         SystemErrorRun{"no_destination", no_destination, {}, "", "I/O error 10039.", ""},
+        // A handle open for no transfer at all.
+        SystemErrorRun{"folder_by_its_path_alone",
+                       folder_by_its_path,
+                       {},
+                       std::string(kFirstPrompt),
+                       "I/O error 6.",
+                       "",
+                       kNodeOpensNoPath},
         // A number with no Windows code is shown beside the system's codes, bit 29 set.
         SystemErrorRun{"process_gone",
                        process_gone,
