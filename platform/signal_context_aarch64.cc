@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/aarch64_fault_access.h"
+#include "platform/fault_access.h"
 #include "platform/fault_codes.h"
 #include "platform/signal_context.h"
 

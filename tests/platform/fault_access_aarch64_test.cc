@@ -1,75 +1,16 @@
-// Decoding of aarch64 fault syndromes and instruction words. The words are what the GNU assembler
-// gives for the instruction in each row's name.
-#include "platform/aarch64_fault_access.h"
-
+// aarch64's fault syndromes and the signal frame's records that hold them (its instruction words
+// are rows of fault_access_test.cc).
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstring>
 #include <vector>
 
+#include "platform/fault_access.h"
 #include "platform/fault_codes.h"
 
 namespace mixcalc::platform::aarch64 {
 namespace {
-
-struct InstructionCase {
-  const char* name;
-  std::uint32_t word;
-  std::uintptr_t access;
-};
-
-const InstructionCase kInstructionCases[] = {
-    // Loads of one register, every addressing form.
-    {"ldr x0, [x1]", 0xF9400020, kAccessRead},
-    {"ldr w0, [x1, #4]", 0xB9400420, kAccessRead},
-    {"ldrb w0, [x1], #1", 0x38401420, kAccessRead},
-    {"ldrsw x0, [x1, x2]", 0xB8A26820, kAccessRead},
-    {"ldursb w0, [x1, #-3]", 0x38DFD020, kAccessRead},
-    {"ldur x0, [x1, #-8]", 0xF85F8020, kAccessRead},
-    {"ldtr x0, [x1]", 0xF8400820, kAccessRead},
-    {"ldr q0, [x1]", 0x3DC00020, kAccessRead},
-    {"ldr d0, [x1, #8]", 0xFD400420, kAccessRead},
-    {"ldraa x0, [x1]", 0xF8200420, kAccessRead},
-    {"ldapr x0, [x1]", 0xF8BFC020, kAccessRead},
-    {"ldapur w0, [x1, #4]", 0x99404020, kAccessRead},
-    {"ldr x0, <literal>", 0x58000000, kAccessRead},
-    // Loads of several registers.
-    {"ldp x0, x1, [x2]", 0xA9400440, kAccessRead},
-    {"ldp q0, q1, [x2, #32]!", 0xADC10440, kAccessRead},
-    {"ldxr x0, [x1]", 0xC85F7C20, kAccessRead},
-    {"ldar w0, [x1]", 0x88DFFC20, kAccessRead},
-    {"ld1 {v0.16b}, [x1]", 0x4C407020, kAccessRead},
-    {"ld1 {v0.s}[1], [x1], #4", 0x0DDF9020, kAccessRead},
-    // Stores.
-    {"str x0, [x1]", 0xF9000020, kAccessWrite},
-    {"strb w0, [x1, #1]!", 0x38001C20, kAccessWrite},
-    {"stur w0, [x1, #-4]", 0xB81FC020, kAccessWrite},
-    {"sttr x0, [x1]", 0xF8000820, kAccessWrite},
-    {"str q0, [x1]", 0x3D800020, kAccessWrite},
-    {"str d0, [x1, x2, lsl #3]", 0xFC227820, kAccessWrite},
-    {"stp x29, x30, [sp, #-16]!", 0xA9BF7BFD, kAccessWrite},
-    {"stp q0, q1, [x2]", 0xAD000440, kAccessWrite},
-    {"stxr w3, x0, [x1]", 0xC8037C20, kAccessWrite},
-    {"stlr x0, [x1]", 0xC89FFC20, kAccessWrite},
-    {"stlur w0, [x1]", 0x99000020, kAccessWrite},
-    {"st1 {v0.16b}, [x1]", 0x4C007020, kAccessWrite},
-    {"st1 {v0.s}[1], [x1], #4", 0x0D9F9020, kAccessWrite},
-    // Reads that also write.
-    {"ldadd x0, x1, [x2]", 0xF8200041, kAccessWrite},
-    {"swp w0, w1, [x2]", 0xB8208041, kAccessWrite},
-    {"cas x0, x1, [x2]", 0xC8A07C41, kAccessWrite},
-    {"casp x0, x1, x2, x3, [x4]", 0x48207C82, kAccessWrite},
-    // Not a memory access: nothing to go by.
-    {"add x0, x1, x2", 0x8B020020, kAccessRead},
-};
-
-TEST(Aarch64FaultAccessTest, InstructionWordGivesItsDirection) {
-  for (const InstructionCase& c : kInstructionCases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(access_from_instruction(c.word), c.access);
-  }
-}
 
 struct SyndromeCase {
   const char* name;

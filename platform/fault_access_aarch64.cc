@@ -1,7 +1,8 @@
-#include "platform/aarch64_fault_access.h"
-
+// aarch64: the fault syndrome that a real kernel gives, or the instruction word where an emulator
+// gives none.
 #include <cstring>
 
+#include "platform/fault_access.h"
 #include "platform/fault_codes.h"
 
 namespace mixcalc::platform::aarch64 {
