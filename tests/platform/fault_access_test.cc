@@ -1,5 +1,5 @@
 // Every processor's decoding of its faulting instructions, on any host, over the rows of
-// instruction_rows.h.
+// instruction_rows.h. Its own program: under an emulator or the sanitizers CTest runs it once.
 #include "platform/fault_access.h"
 
 #include <gtest/gtest.h>
