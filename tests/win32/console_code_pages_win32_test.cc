@@ -159,8 +159,16 @@ TEST_F(ConsoleCodePageTest, AreTheDialoguesWhileItRuns) {
   EXPECT_TRUE(code_pages_are_as_found());
 }
 
-// The test's own answer to Ctrl+C, which reaches every process of the console: it goes on.
-BOOL WINAPI outlive_ctrl_c(DWORD) { return TRUE; }
+// Set once the test's own Ctrl+C has reached its handler.
+HANDLE ctrl_c_seen = nullptr;
+
+// The test's own answer to Ctrl+C, which reaches every process of the console: it goes on. The
+// system calls it on a thread of its own, which may run after the program has ended: the handler
+// stays until it has been called, or the system's default action would end the test in silence.
+BOOL WINAPI outlive_ctrl_c(DWORD) {
+  SetEvent(ctrl_c_seen);
+  return TRUE;
+}
 
 // Ctrl+C at a prompt ends the program by the system's default action, which puts back nothing
 // itself. (Its exit code is the system's own, and Wine's differs from Windows'. Ctrl+Break and
@@ -169,13 +177,17 @@ BOOL WINAPI outlive_ctrl_c(DWORD) { return TRUE; }
 TEST_F(ConsoleCodePageTest, AreThoseFoundAfterCtrlC) {
   WaitingDialogue dialogue;
   ASSERT_TRUE(start_waiting_dialogue(&dialogue));
+  win32_test::OwnedHandle seen(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  ctrl_c_seen = seen.get();
   ASSERT_TRUE(SetConsoleCtrlHandler(outlive_ctrl_c, TRUE));
   const BOOL sent = GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);  // to the whole console
   const DWORD sent_error = GetLastError();
   const DWORD waited = WaitForSingleObject(dialogue.process.get(), 60000);
+  const DWORD handled = sent ? WaitForSingleObject(seen.get(), 60000) : WAIT_FAILED;
   SetConsoleCtrlHandler(outlive_ctrl_c, FALSE);
   ASSERT_TRUE(sent) << sent_error;
   ASSERT_EQ(waited, WAIT_OBJECT_0) << "the program outlived Ctrl+C";
+  ASSERT_EQ(handled, WAIT_OBJECT_0) << "the test's own handler never saw Ctrl+C";
   EXPECT_TRUE(code_pages_are_as_found());
 }
 
