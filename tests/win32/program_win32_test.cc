@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <ostream>
 #include <string>
+#include <tuple>
 
 #include "tests/e2e/expected_texts.h"
+#include "tests/support/row_name.h"
 #include "tests/win32/win32_test_support.h"
 
 namespace mixcalc {
@@ -137,6 +140,47 @@ TEST(ProgramWin32, StandardHandlesThatFail) {
   };
   for (const FaultCase& c : cases) expect_report(c);
 }
+
+// --help and --version whose answer cannot be written: the system's text for the failure (without
+// its period and line end) on standard error, and exit code 1. The texts are Wine's, as the
+// Windows step runs these tests; the Linux program's are in tests/e2e/command_line_test.cc.
+struct FailedAnswer {
+  const char* name;
+  Sink output;
+  const char* error;
+};
+
+const FailedAnswer kFailedAnswers[] = {
+    // ERROR_NO_DATA, 232 (Windows: "The pipe is being closed.").
+    {"reader of standard output gone", Sink::kGoneReader, "mixcalc: write error: Pipe closed\n"},
+    // ERROR_INVALID_HANDLE, 6 (Windows: "The handle is invalid.").
+    {"no standard output", Sink::kNone, "mixcalc: write error: Invalid handle\n"},
+};
+
+void PrintTo(const FailedAnswer& row, std::ostream* out) { *out << row.name; }
+
+struct Option {
+  const char* name;
+};
+constexpr Option kOptions[] = {{"--help"}, {"--version"}};
+
+void PrintTo(const Option& option, std::ostream* out) { *out << option.name; }
+
+class FailedAnswerTest : public ::testing::TestWithParam<std::tuple<FailedAnswer, Option>> {};
+
+TEST_P(FailedAnswerTest, IsToldInTheSystemsWordsAndExitsWithOne) {
+  const auto& [row, option] = GetParam();
+  const auto run =
+      win32_test::run_process(program_path(), option.name, {Source::kFile, "", row.output});
+  ASSERT_TRUE(run.started);
+  EXPECT_EQ(run.exit_code, 1u);
+  EXPECT_EQ(run.err, row.error) << win32_test::visible(run.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(AnAnswerThatCannotBeWritten, FailedAnswerTest,
+                         ::testing::Combine(::testing::ValuesIn(kFailedAnswers),
+                                            ::testing::ValuesIn(kOptions)),
+                         testing::PairName());
 
 }  // namespace
 }  // namespace mixcalc
