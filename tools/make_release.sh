@@ -124,10 +124,18 @@ done
 for target in win64:x86_64 win32:i686; do
   windows=${target%%:*}
   program=$(install_program "release-$windows")
-  # The version resource, read back from the .exe.
+  # The whole version resource, read back from the .exe: both versions, every string, and the
+  # translation (U.S. English, Unicode) that names the strings' block.
+  description=$(sed -n 's/^CMAKE_PROJECT_DESCRIPTION:STATIC=//p' \
+    "build-release-$windows/CMakeCache.txt")
+  [[ -n $description ]] || fail "no project description in build-release-$windows"
   resources=$("${target#*:}-w64-mingw32-windres" -J coff -i "$program" -O rc)
-  for line in "VALUE \"FileVersion\", \"$version\"" "VALUE \"ProductVersion\", \"$version\"" \
-    "FILEVERSION ${version//./, }, 0" "1 24 /* RT_MANIFEST */" 'level=""asInvoker""'; do
+  for line in "FILEVERSION ${version//./, }, 0" "PRODUCTVERSION ${version//./, }, 0" \
+    'BLOCK "040904B0"' "VALUE \"FileDescription\", \"$description\"" \
+    "VALUE \"FileVersion\", \"$version\"" 'VALUE "InternalName", "mixcalc"' \
+    "VALUE \"LegalCopyright\", \"$(head -n 1 LICENSE)\"" 'VALUE "OriginalFilename", "mixcalc.exe"' \
+    'VALUE "ProductName", "mixcalc"' "VALUE \"ProductVersion\", \"$version\"" \
+    'VALUE "Translation", 0x409, 1200' "1 24 /* RT_MANIFEST */" 'level=""asInvoker""'; do
     grep -qF "$line" <<<"$resources" || fail "$program: its resources lack $line"
   done
   name=mixcalc-$version-$windows
