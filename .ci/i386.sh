@@ -46,6 +46,9 @@ while IFS= read -r line; do
   printf '%q ' "${kept[@]}" >>"$guest/programs"
   echo >>"$guest/programs"
 done < <(ctest --test-dir "$build" -N -V | sed -n 's/^[0-9]*: Test command: //p')
+# How many tests CTest lists of each program: its summary in the guest must count as many.
+awk '{ listed[$1]++ } END { for (program in listed) print listed[program], program }' \
+  "$guest/programs" >"$guest/listed"
 awk '!seen[$0]++' "$guest/programs" >"$guest/programs.unique"
 mv "$guest/programs.unique" "$guest/programs"
 [[ -s $guest/programs ]] || { echo "CTest lists no tests in $build" >&2; exit 1; }
@@ -107,22 +110,32 @@ timeout "$guest_limit" qemu-system-i386 -m 512 -nographic -no-reboot -monitor no
 echo "guest: $((SECONDS - booted)) s"
 
 # Each program's exit and GoogleTest's counts; a program that failed shows everything it wrote.
-# A program counts as passed only with its own summary: GoogleTest's line of tests run (more than
-# none) and its PASSED line, or the corpus replay's count of inputs (more than none).
-awk '
-  /^@@ start / { name = $3; section = ""; summary = ""; ran = 0; passed = 0; failed = 0; next }
+# A program counts as passed only with its own whole summary: GoogleTest's line of tests run, as
+# many as CTest lists of it, and as many again passed and skipped, with no FAILED line; or the
+# corpus replay's count of inputs (more than none).
+awk -v listed_file="$guest/listed" '
+  BEGIN { while ((getline line < listed_file) > 0) { split(line, f, " "); listed[f[2]] = f[1] } }
+  /^@@ start / {
+    name = $3; section = ""; summary = ""; ran = 0; passed = -1; skipped = 0; failed = 0
+    replayed = 0; next
+  }
   /^@@ end / {
     name = ""
-    if ($3 != 0 || !ran || !passed || failed) printf "%s", section
+    whole = replayed || (ran > 0 && ran == listed[$4] && passed + skipped == ran && !failed)
+    if ($3 != 0 || !whole) printf "%s", section
     printf "%s: exit %s\n%s", $4, $3, summary
-    if ($3 == 0 && !(ran && passed && !failed)) printf "%s: NO SUMMARY of tests run and passed\n", $4
+    if ($3 == 0 && !whole) {
+      printf "%s: NO SUMMARY of every test run and passed (%d of %d listed ran, %d passed, %d" \
+        " skipped)\n", $4, ran, listed[$4], passed, skipped
+    }
     next
   }
   { section = section $0 "\n" }
-  /^\[==========\] [1-9][0-9]* tests? from .* ran\./ { ran = 1 }
-  /^\[  PASSED  \] [0-9]+ tests?\.$/ { passed = 1 }
+  /^\[==========\] [1-9][0-9]* tests? from .* ran\./ { ran = $2 }
+  /^\[  PASSED  \] [0-9]+ tests?\.$/ { passed = $4 }
+  /^\[  SKIPPED \] [0-9]+ tests?, listed below:$/ { skipped = $4 }
   /^\[  FAILED  \] / { failed = 1 }
-  /^[1-9][0-9]* inputs replayed$/ { ran = 1; passed = 1 }
+  /^[1-9][0-9]* inputs replayed$/ { replayed = 1 }
   /^\[  (PASSED  |FAILED  |SKIPPED )\] [0-9]+ tests?[.,]/ || /^\[  SKIPPED \] [^ ]+$/ ||
     /^[0-9]+ inputs replayed$/ {
     summary = summary "  " $0 "\n"
