@@ -104,6 +104,8 @@ export MIXCALC_E2E_PROGRAM=/mixcalc/mixcalc.exe MIXCALC_E2E_LAUNCHER=/usr/lib/wi
 export MIXCALC_E2E_ONE_PLUMBING=1 MIXCALC_NO_X87_FAULT_ADDRESS=1
 export GTEST_TOTAL_SHARDS=$guest_processors
 cd /tmp
+echo "@@ listed \$(unset GTEST_TOTAL_SHARDS; /mixcalc/mixcalc_e2e_test --gtest_list_tests </dev/null |
+  grep -c '^  ')"
 for shard in \$(seq 0 \$((GTEST_TOTAL_SHARDS - 1))); do
   (GTEST_SHARD_INDEX=\$shard timeout $rows_limit /mixcalc/mixcalc_e2e_test </dev/null \\
     >/tmp/rows.\$shard.log 2>&1; echo \$? >/tmp/rows.\$shard.status) &
@@ -137,20 +139,31 @@ awk '$1 == "@@" && $2 == "phase" {
 grep '^@@ memory' "$console" || true
 
 # Each half of the rows: its exit, GoogleTest's counts of tests run and passed, and everything it
-# wrote when it failed.
+# wrote when it failed. Each half's summary must be whole (its tests run, as many passed and
+# skipped, no FAILED line), and the halves must have run together every test the harness lists.
 awk '
-  /^@@ start / { shard = $4; section = ""; ran = 0; passed = 0; failed = 0; next }
+  /^@@ listed / { listed = $3; next }
+  /^@@ start / { shard = $4; section = ""; ran = 0; passed = -1; skipped = 0; failed = 0; next }
   /^@@ end / {
-    if ($3 != 0 || !ran || !passed || failed) printf "%s", section
-    printf "half %s: exit %s%s\n", shard, $3, ran && passed ? "" : ", NO SUMMARY of tests run and passed"
+    whole = ran > 0 && passed + skipped == ran && !failed
+    total += ran
+    if ($3 != 0 || !whole) printf "%s", section
+    printf "half %s: exit %s, %d ran%s\n", shard, $3, ran,
+      whole ? "" : ", NO SUMMARY of every test run and passed"
     shard = ""
     next
   }
   { section = section $0 "\n" }
-  /^\[==========\] [1-9][0-9]* tests? from .* ran\./ { ran = 1 }
-  /^\[  PASSED  \] [1-9][0-9]* tests?\.$/ { passed = 1 }
+  /^\[==========\] [1-9][0-9]* tests? from .* ran\./ { ran = $2 }
+  /^\[  PASSED  \] [0-9]+ tests?\.$/ { passed = $4 }
+  /^\[  SKIPPED \] [0-9]+ tests?, listed below:$/ { skipped = $4 }
   /^\[  FAILED  \] / { failed = 1 }
-  END { if (shard != "") printf "%shalf %s: did not end\n", section, shard }
+  END {
+    if (shard != "") printf "%shalf %s: did not end\n", section, shard
+    if (total != listed || !listed) {
+      printf "the halves ran %d of the %d tests listed: NO SUMMARY of every test\n", total, listed
+    }
+  }
 ' "$console" | tee "$work/rows.log"
 count() { grep -cE "^\[ $1 \] .* \([0-9]+ ms\)\$" "$console" || true; }
 passed=$(count '      OK')
