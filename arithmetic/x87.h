@@ -45,7 +45,7 @@ inline std::uint16_t read_x87_status_word() {
 // overflows traps at the wait, before the double is handed back, so a faulting result is never
 // kept. The compiler would emit no wait of its own, and a trap pending with no x87 instruction
 // after it would be lost.
-inline double x87_store_double(long double value) {
+[[gnu::always_inline]] inline double x87_store_double(long double value) {
   double stored;
   asm volatile("fstpl %0\n\tfwait" : "=m"(stored) : "t"(value) : "st");
   return stored;
@@ -53,7 +53,7 @@ inline double x87_store_double(long double value) {
 
 // Rounds to an integer by the unit's rounding, to nearest with ties to even. A signalling NaN is
 // invalid, and the wait raises that here, as every operation of the unit does.
-inline long double x87_round_to_integer(long double value) {
+[[gnu::always_inline]] inline long double x87_round_to_integer(long double value) {
   asm volatile("frndint\n\tfwait" : "+t"(value));
   return value;
 }
