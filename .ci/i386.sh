@@ -38,17 +38,25 @@ kernel=$guest/boot/vmlinuz
 # and without GoogleTest's selection of one test.
 emulator=$(sed -n "s/^MIXCALC_QEMU_I386:FILEPATH=//p" "$build/CMakeCache.txt")
 : >"$guest/programs"
+: >"$guest/whole_programs"
 while IFS= read -r line; do
   mapfile -t words < <(xargs printf '%s\n' <<<"$line")
   [[ -n $emulator && ${words[0]} == "$emulator" ]] && words=("${words[@]:1}")
   kept=()
-  for word in "${words[@]}"; do [[ $word == --gtest_* ]] || kept+=("$word"); done
+  one_test=0
+  for word in "${words[@]}"; do
+    [[ $word == --gtest_filter=* ]] && one_test=1
+    [[ $word == --gtest_* ]] || kept+=("$word")
+  done
   printf '%q ' "${kept[@]}" >>"$guest/programs"
   echo >>"$guest/programs"
+  ((one_test)) || printf '%q\n' "${kept[0]}" >>"$guest/whole_programs"
 done < <(ctest --test-dir "$build" -N -V | sed -n 's/^[0-9]*: Test command: //p')
-# How many tests CTest lists of each program: its summary in the guest must count as many.
-awk '{ listed[$1]++ } END { for (program in listed) print listed[program], program }' \
-  "$guest/programs" >"$guest/listed"
+# How many tests CTest lists of each program: its summary in the guest must count as many. A
+# program that CTest runs whole, as one entry (a large table), has no count but its own: "whole".
+awk 'FILENAME == ARGV[1] { whole[$1] = 1; next } { listed[$1]++ }
+  END { for (program in listed) print (program in whole ? "whole" : listed[program]), program }' \
+  "$guest/whole_programs" "$guest/programs" >"$guest/listed"
 awk '!seen[$0]++' "$guest/programs" >"$guest/programs.unique"
 mv "$guest/programs.unique" "$guest/programs"
 [[ -s $guest/programs ]] || { echo "CTest lists no tests in $build" >&2; exit 1; }
@@ -121,11 +129,12 @@ awk -v listed_file="$guest/listed" '
   }
   /^@@ end / {
     name = ""
-    whole = replayed || (ran > 0 && ran == listed[$4] && passed + skipped == ran && !failed)
+    counted = listed[$4] == "whole" || ran == listed[$4]
+    whole = replayed || (ran > 0 && counted && passed + skipped == ran && !failed)
     if ($3 != 0 || !whole) printf "%s", section
     printf "%s: exit %s\n%s", $4, $3, summary
     if ($3 == 0 && !whole) {
-      printf "%s: NO SUMMARY of every test run and passed (%d of %d listed ran, %d passed, %d" \
+      printf "%s: NO SUMMARY of every test run and passed (%d of %s listed ran, %d passed, %d" \
         " skipped)\n", $4, ran, listed[$4], passed, skipped
     }
     next
